@@ -1,0 +1,47 @@
+// The CPU's view of the console.
+//
+//   $0000-$1FFF  internal RAM, 2 KB mirrored four times
+//   $2000-$2007  PPU registers (not mirrored); $2008-$3FFF read $FF
+//   $4000-$4013  sound registers: accepted, no effect, read $FF
+//   $4014        sprite DMA (write)
+//   $4015        reads $00
+//   $4016        controller port 1; $4017 reads $40
+//   $4018-$5FFF  nothing, read $FF
+//   $6000-$7FFF  cartridge RAM (reads $FF, writes dropped when there is none)
+//   $8000-$FFFF  PRG ROM through cpu_pages; writes go to the mapper
+//
+// Writes to $2000-$5FFF first call the mapper's low_write_hook with the address.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/page_table.h"
+
+namespace tarnwick {
+
+// 2 KB internal RAM; never cleared after program start.
+extern std::uint8_t cpu_ram[2048];
+// Controller 1 buttons, replaced once per frame by the scanline hook.
+extern std::uint8_t controller_state;
+// Last byte written to $4016.
+extern std::uint8_t joypad_strobe;
+// Index 0-23 of the bit the next $4016 read returns.
+extern std::uint8_t joypad_shift;
+
+// bus.cpp
+std::uint8_t io_read(std::uint16_t address);
+void bus_write(std::uint16_t address, std::uint8_t value);
+void sprite_dma(std::uint8_t page);
+
+inline std::uint8_t bus_read(std::uint16_t address) {
+    switch (address >> 13) {
+        case 0: return cpu_ram[address & 0x07FF];
+        case 1:
+        case 2: return io_read(address);
+        case 3: return sram != nullptr ? sram[address & 0x1FFF] : 0xFF;
+        default: return prg_byte(address);
+    }
+}
+
+}  // namespace tarnwick

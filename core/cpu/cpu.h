@@ -1,0 +1,48 @@
+// The 6502 core: register record, reset, interrupt entry and the run loop.
+#pragma once
+
+#include <cstdint>
+
+namespace tarnwick {
+
+struct Cpu6502 {
+    std::uint16_t pc = 0;
+    std::uint8_t a = 0;
+    std::uint8_t p = 0;
+    std::uint8_t x = 0;
+    std::uint8_t y = 0;
+    std::uint8_t s = 0;
+    std::int32_t period = 0;
+    std::int32_t cycles_left = 0;
+    std::uint8_t pending_interrupt = 0;
+    std::uint8_t cli_pending = 0;
+    std::int32_t saved_cycles = 0;
+    std::uint32_t instance_tag = 0;
+    std::uint8_t report_bad_opcodes = 0;
+    std::uint8_t trace_request = 0;
+};
+
+enum CpuRequest : std::uint8_t { REQ_NONE = 0, REQ_IRQ = 1, REQ_NMI = 2, REQ_QUIT = 3 };
+
+// Status bits.
+constexpr std::uint8_t FLAG_C = 0x01, FLAG_Z = 0x02, FLAG_I = 0x04, FLAG_D = 0x08;
+constexpr std::uint8_t FLAG_B = 0x10, FLAG_U = 0x20, FLAG_V = 0x40, FLAG_N = 0x80;
+
+// Called before each instruction when installed; returning false stops the loop.
+using CpuTraceHook = bool (*)(const Cpu6502& cpu);
+
+// The one CPU record of the machine.
+extern Cpu6502 main_cpu;
+// Cycles charged per opcode byte.
+extern const std::uint8_t cycle_table[256];
+// N and Z for each result byte.
+extern const std::uint8_t zn_table[256];
+// Per-instruction hook for tracing and instruction limits; null in normal runs.
+extern CpuTraceHook cpu_trace_hook;
+
+// cpu.cpp
+void cpu_reset(Cpu6502& cpu);
+void cpu_interrupt(Cpu6502& cpu, std::uint8_t request);
+std::uint16_t cpu_run(Cpu6502& cpu);
+
+}  // namespace tarnwick

@@ -1,0 +1,29 @@
+// The one seam between the emulation core and the outside. The core owns the
+// storage declared here; run/ and host/display define the procedures.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/ppu/frame_buffer.h"
+
+namespace tarnwick {
+
+// Non-zero while an emulation may run; the CPU loop tests it before every instruction.
+extern std::atomic<std::uint32_t> run_flag;
+// Non-zero while paused; the scanline hook returns at once while it is set.
+extern std::atomic<std::uint32_t> pause_flag;
+// Non-zero when the window thread has a change for the machine (Reset, register edit).
+extern std::atomic<std::uint32_t> hold_request;
+// The run's frame buffer; null while no emulation runs.
+extern FrameBuffer* frame_buffer;
+
+// Defined by host/display: hand the finished frame to the presenter.
+void present_frame();
+// Defined by run/: keys, joystick and the window thread's command, once per frame.
+std::uint32_t poll_frame_end();
+// Defined by run/: called between two instructions while hold_request is set.
+struct Cpu6502;
+void hold_point(Cpu6502& cpu);
+
+}  // namespace tarnwick

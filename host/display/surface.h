@@ -1,0 +1,91 @@
+// Our DirectDraw-like surfaces: memory pixels of one format, lock and unlock,
+// lost and restore, colour fill, blit, flip of a two-surface chain, an
+// optional 256-entry palette and the FPS text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+constexpr std::uint32_t DDPF_PALETTEINDEXED8 = 0x20;
+constexpr std::uint32_t DDPF_RGB = 0x40;
+
+struct PixelFormat {
+    std::uint32_t flags = DDPF_RGB;
+    std::uint32_t bit_count = 32;
+    std::uint32_t red_mask = 0xFF0000;
+    std::uint32_t green_mask = 0x00FF00;
+    std::uint32_t blue_mask = 0x0000FF;
+};
+
+// 8 (palettized), 15 (5-5-5), 16 (5-6-5), 24 or 32 bits; false for other counts.
+bool pixel_format_for_bits(int bits, PixelFormat& format);
+
+struct PaletteEntry {
+    std::uint8_t red, green, blue, flags;
+};
+using Palette = std::array<PaletteEntry, 256>;
+
+struct SurfaceLock {
+    std::uint8_t* start = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    PixelFormat format;
+};
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class Surface {
+public:
+    // surface.cpp
+    Surface(int width, int height, const PixelFormat& format);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int pitch() const { return pitch_; }
+    const PixelFormat& format() const { return format_; }
+
+    bool lock(SurfaceLock& lock);
+    void unlock();
+    bool is_lost() const { return lost_; }
+    void set_lost() { lost_ = true; }  // the screen backend (or a test) loses it
+    bool restore();
+    // Colour fill of the whole surface, or of `area` when given.
+    bool fill(std::uint32_t colour, const Rect* area = nullptr);
+    // Copies the whole of `source` (same format) to `destination`, cut to this surface.
+    bool blit_from(const Surface& source, const Rect& destination);
+    // Swaps the front buffer with its attached back buffer.
+    bool flip();
+    Surface* back_buffer() { return back_; }
+    void attach_back_buffer(Surface* back) { back_ = back; }
+
+    void set_palette(const Palette& palette) { palette_ = palette; has_palette_ = true; }
+    bool has_palette() const { return has_palette_; }
+    const Palette& palette() const { return palette_; }
+
+    // Writes `text` at (x, y), white on black, in the built-in font.
+    void text_out(int x, int y, std::string_view text);
+
+    const std::uint8_t* pixels() const { return pixels_.data(); }
+    std::uint8_t* pixels() { return pixels_.data(); }
+    // The pixel at (x, y) as 8-bit red, green, blue (through the palette when palettized).
+    void pixel_rgb(int x, int y, const Palette* palette, std::uint8_t rgb[3]) const;
+
+private:
+    int width_, height_, pitch_;
+    PixelFormat format_;
+    std::vector<std::uint8_t> pixels_;
+    bool locked_ = false;
+    bool lost_ = false;
+    bool has_palette_ = false;
+    Palette palette_{};
+    Surface* back_ = nullptr;
+};
+
+}  // namespace tarnwick
