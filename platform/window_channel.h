@@ -27,12 +27,25 @@ using WindowWakeup = std::function<void()>;
 void window_post(WindowRequestKind kind);
 // Any thread but the window thread: queue a message box and wait for its answer.
 int window_message_box(const std::string& text, const std::string& caption, int flags);
-// Window thread: serve every queued request; returns how many were served.
+// Window thread: serve the requests queued when it is called; returns how many were served.
 int window_serve(const WindowRequestHandler& handler);
-// Window thread: wait up to `milliseconds` for a request to arrive.
+// Window thread: wait up to `milliseconds` for a request to arrive (or a
+// window_nudge); true when a request is queued.
 bool window_wait_for_request(long milliseconds);
+// Any thread: end a window_wait_for_request early, e.g. because what the
+// window thread waits for has happened.
+void window_nudge();
+// Poster: take back queued requests of `kind` that the window thread has not
+// taken yet. True when none of that kind is queued or being served any more,
+// so the window thread will not act on it.
+bool window_withdraw(WindowRequestKind kind);
 // Registers the window thread (the caller) and its wake-up.
 void window_channel_attach(WindowWakeup wakeup);
+// Forgets the window thread; message boxes still queued are answered IDOK
+// and queued posts are dropped.
+void window_channel_detach();
 bool on_window_thread();
+// Whether a window thread is registered.
+bool window_channel_attached();
 
 }  // namespace tarnwick

@@ -43,11 +43,14 @@ void run_machine();
 class EmulationThread {
 public:
     // Sets run_flag and starts the thread procedure on `path` (kept unchanged).
+    // A run still going is stopped and waited for first.
     void start(const std::string& path);
     bool running() const { return running_.load(std::memory_order_acquire); }
-    // Waits for the thread's end while serving the window channel with `handler`.
+    // Waits for the thread's end while serving the window channel with `handler`
+    // (an empty one: answer_request_while_stopping).
     void wait(const WindowRequestHandler& handler);
     const std::string& rom_path() const { return rom_path_; }
+    // Stops a run still going and waits for it.
     ~EmulationThread();
 
 private:
@@ -67,8 +70,11 @@ void answer_toggle_display();
 // handshake.cpp
 // Window thread: run `change` on the emulation thread between two
 // instructions and wait for it (serving the channel); runs it at once when no
-// emulation runs. Returns whether it ran.
+// emulation runs. Returns whether it ran (false when the run ended first).
 bool apply_between_instructions(EmulationThread& thread, const std::function<void(Cpu6502&)>& change,
                                 const WindowRequestHandler& handler);
+// A window-thread handler for waits that stop a run: a display switch is
+// answered without switching, a message box with IDOK, a close is dropped.
+int answer_request_while_stopping(const WindowRequest& request);
 
 }  // namespace tarnwick

@@ -39,6 +39,7 @@ inline std::uint8_t bus_read(std::uint16_t address) {
         case 0: return cpu_ram[address & 0x07FF];
         case 1:
         case 2: return io_read(address);
+        // Without cartridge RAM $6000-$7FFF has no device and reads $FF like any such address.
         case 3: return sram != nullptr ? sram[address & 0x1FFF] : 0xFF;
         default: return prg_byte(address);
     }

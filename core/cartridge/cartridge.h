@@ -41,6 +41,10 @@ extern std::int32_t mirroring_flag;
 extern std::uint8_t sram_flag;
 // Distance between a name-table byte and its mirror copy: 1024, 2048 or 0.
 extern std::int32_t nametable_mirror_xor;
+// The 512-byte trainer of the image being loaded, bound for $7000-$71FF.
+extern std::uint8_t trainer[TRAINER_SIZE];
+// Whether the image being loaded has a trainer.
+extern bool trainer_present;
 
 // ines.cpp
 int ines_load(const char* path);

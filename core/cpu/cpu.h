@@ -42,7 +42,12 @@ extern CpuTraceHook cpu_trace_hook;
 
 // cpu.cpp
 void cpu_reset(Cpu6502& cpu);
+// Enters an NMI, or an IRQ while I is clear; any other request does nothing.
 void cpu_interrupt(Cpu6502& cpu, std::uint8_t request);
+
+// cpu_run.cpp
+// Runs until run_flag is clear before an instruction, the scanline hook answers
+// REQ_QUIT or the trace hook returns false; returns pc at that moment.
 std::uint16_t cpu_run(Cpu6502& cpu);
 
 }  // namespace tarnwick

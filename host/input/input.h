@@ -42,6 +42,10 @@ public:
 enum JoystickRow { ROW_UP, ROW_DOWN, ROW_LEFT, ROW_RIGHT, ROW_A, ROW_B, ROW_SELECT, ROW_START };
 constexpr int JOYSTICK_NONE = 4;
 constexpr int AXIS_THRESHOLD = 800;
+// What create answers when there is no keyboard to read.
+constexpr int INPUT_NO_KEYBOARD = -1;
+// Re-acquisitions a read tries after the device reports lost input.
+constexpr int INPUT_LOST_RETRIES = 3;
 
 // Assignment codes for the eight controller rows; 4 = none.
 extern std::int32_t joystick_map[8];

@@ -1,0 +1,470 @@
+// The run loop and the instruction set: one dispatch over the opcode byte,
+// each case built from an addressing helper and an operation helper.
+#include <atomic>
+#include <cstdio>
+
+#include "core/bus/bus.h"
+#include "core/cpu/cpu.h"
+#include "core/ppu/scanline.h"
+#include "core/seam.h"
+
+namespace tarnwick {
+
+namespace {
+
+using Byte = std::uint8_t;
+using Word = std::uint16_t;
+
+// Operands and effective addresses. Every operand byte comes through the bus.
+
+inline Byte fetch(Cpu6502& r) { return bus_read(r.pc++); }
+
+inline Word fetch_word(Cpu6502& r) {
+    const Byte low = fetch(r);
+    return Word(low | fetch(r) << 8);
+}
+
+inline Byte immediate(Cpu6502& r) { return fetch(r); }
+inline Byte zero_page(Cpu6502& r) { return fetch(r); }
+inline Byte zero_page_x(Cpu6502& r) { return Byte(fetch(r) + r.x); }
+inline Byte zero_page_y(Cpu6502& r) { return Byte(fetch(r) + r.y); }
+inline Word absolute(Cpu6502& r) { return fetch_word(r); }
+inline Word absolute_x(Cpu6502& r) { return Word(fetch_word(r) + r.x); }
+inline Word absolute_y(Cpu6502& r) { return Word(fetch_word(r) + r.y); }
+
+// Two consecutive RAM bytes with no wrap: a pointer at $FF takes its high byte from $0100.
+inline Word zero_page_pointer(Byte address) {
+    return Word(cpu_ram[address] | cpu_ram[address + 1] << 8);
+}
+
+inline Word indirect_x(Cpu6502& r) { return zero_page_pointer(zero_page_x(r)); }
+inline Word indirect_y(Cpu6502& r) { return Word(zero_page_pointer(zero_page(r)) + r.y); }
+
+inline Word read_vector(Word vector) {
+    const Byte low = bus_read(vector);
+    return Word(low | bus_read(Word(vector + 1)) << 8);
+}
+
+// The stack page lives in RAM and never goes through the bus.
+inline void push(Cpu6502& r, Byte value) { cpu_ram[0x100 + r.s--] = value; }
+inline Byte pull(Cpu6502& r) { return cpu_ram[0x100 + ++r.s]; }
+
+// Flags.
+
+inline void set_zn(Cpu6502& r, Byte result) { r.p = Byte((r.p & 0x7D) | zn_table[result]); }
+
+inline void set_flag(Cpu6502& r, Byte flag, bool on) {
+    r.p = on ? Byte(r.p | flag) : Byte(r.p & ~flag);
+}
+
+// Loads, logic, compares.
+
+inline void lda(Cpu6502& r, Byte value) { set_zn(r, r.a = value); }
+inline void ldx(Cpu6502& r, Byte value) { set_zn(r, r.x = value); }
+inline void ldy(Cpu6502& r, Byte value) { set_zn(r, r.y = value); }
+inline void ora(Cpu6502& r, Byte value) { lda(r, r.a | value); }
+inline void and_(Cpu6502& r, Byte value) { lda(r, r.a & value); }
+inline void eor(Cpu6502& r, Byte value) { lda(r, r.a ^ value); }
+
+inline void compare(Cpu6502& r, Byte reg, Byte value) {
+    set_flag(r, FLAG_C, reg >= value);
+    set_zn(r, Byte(reg - value));
+}
+
+inline void bit(Cpu6502& r, Byte value) {
+    const Byte zero = (r.a & value) == 0 ? FLAG_Z : 0;
+    r.p = Byte((r.p & 0x3D) | (value & (FLAG_N | FLAG_V)) | zero);
+}
+
+// Arithmetic. SBC in binary is ADC of the operand's complement.
+
+inline void add_binary(Cpu6502& r, Byte value) {
+    const unsigned sum = r.a + value + (r.p & FLAG_C);
+    set_flag(r, FLAG_V, (~(r.a ^ value) & (r.a ^ sum) & 0x80) != 0);
+    set_flag(r, FLAG_C, sum > 0xFF);
+    lda(r, Byte(sum));
+}
+
+// Packed decimal, one digit at a time, in 8-bit intermediates; only C changes.
+void adc_decimal(Cpu6502& r, Byte value) {
+    Byte low = (r.a & 0x0F) + (value & 0x0F) + (r.p & FLAG_C);
+    Byte high = (r.a >> 4) + (value >> 4);
+    if (low > 9) {
+        low += 6;
+        ++high;
+    }
+    if (high > 9) high += 6;
+    r.a = Byte(high << 4 | (low & 0x0F));
+    set_flag(r, FLAG_C, high > 15);
+}
+
+// The borrow out of the low digit is taken from the raw difference, before its adjustment.
+void sbc_decimal(Cpu6502& r, Byte value) {
+    Byte low = (r.a & 0x0F) - (value & 0x0F) - (1 - (r.p & FLAG_C));
+    const bool borrow = (low & 0x10) != 0;
+    if (borrow) low -= 6;
+    Byte high = (r.a >> 4) - (value >> 4) - (borrow ? 1 : 0);
+    if ((high & 0x10) != 0) high -= 6;
+    r.a = Byte(high << 4 | (low & 0x0F));
+    set_flag(r, FLAG_C, high <= 15);
+}
+
+inline void adc(Cpu6502& r, Byte value) {
+    if ((r.p & FLAG_D) != 0) return adc_decimal(r, value);
+    add_binary(r, value);
+}
+
+inline void sbc(Cpu6502& r, Byte value) {
+    if ((r.p & FLAG_D) != 0) return sbc_decimal(r, value);
+    add_binary(r, Byte(~value));
+}
+
+// Shifts, rotates, increments: value in, new value out, flags set.
+
+inline Byte asl(Cpu6502& r, Byte value) {
+    set_flag(r, FLAG_C, (value & 0x80) != 0);
+    set_zn(r, value = Byte(value << 1));
+    return value;
+}
+
+inline Byte lsr(Cpu6502& r, Byte value) {
+    set_flag(r, FLAG_C, (value & 0x01) != 0);
+    set_zn(r, value = Byte(value >> 1));
+    return value;
+}
+
+inline Byte rol(Cpu6502& r, Byte value) {
+    const Byte result = Byte(value << 1 | (r.p & FLAG_C));
+    set_flag(r, FLAG_C, (value & 0x80) != 0);
+    set_zn(r, result);
+    return result;
+}
+
+inline Byte ror(Cpu6502& r, Byte value) {
+    const Byte result = Byte(value >> 1 | (r.p & FLAG_C) << 7);
+    set_flag(r, FLAG_C, (value & 0x01) != 0);
+    set_zn(r, result);
+    return result;
+}
+
+inline Byte inc(Cpu6502& r, Byte value) {
+    set_zn(r, ++value);
+    return value;
+}
+
+inline Byte dec(Cpu6502& r, Byte value) {
+    set_zn(r, --value);
+    return value;
+}
+
+using Modify = Byte (*)(Cpu6502&, Byte);
+
+template <Modify Operation>
+inline void modify_zero_page(Cpu6502& r, Byte address) {
+    cpu_ram[address] = Operation(r, cpu_ram[address]);
+}
+
+// One read and one write of the new value; the old value is not written back first.
+template <Modify Operation>
+inline void modify(Cpu6502& r, Word address) {
+    bus_write(address, Operation(r, bus_read(address)));
+}
+
+// Branches and jumps.
+
+// The offset byte is read only when the branch is taken; crossing a page costs nothing.
+inline void branch(Cpu6502& r, bool taken) {
+    if (!taken) {
+        ++r.pc;
+        return;
+    }
+    const auto offset = static_cast<std::int8_t>(fetch(r));
+    r.pc = Word(r.pc + offset);
+    --r.cycles_left;
+}
+
+// The high byte comes from pointer + 1 with a full carry: JMP ($30FF) reads $30FF and $3100.
+inline void jmp_indirect(Cpu6502& r) {
+    const Word pointer = fetch_word(r);
+    r.pc = read_vector(pointer);
+}
+
+// Pushes the address of its own last operand byte; RTS adds the missing 1.
+inline void jsr(Cpu6502& r) {
+    const Byte low = fetch(r);
+    const Word target = Word(low | bus_read(r.pc) << 8);
+    push(r, Byte(r.pc >> 8));
+    push(r, Byte(r.pc));
+    r.pc = target;
+}
+
+inline void rts(Cpu6502& r) {
+    const Byte low = pull(r);
+    r.pc = Word((low | pull(r) << 8) + 1);
+}
+
+inline void rti(Cpu6502& r) {
+    r.p = pull(r) | FLAG_U;
+    const Byte low = pull(r);
+    r.pc = Word(low | pull(r) << 8);
+}
+
+inline void brk(Cpu6502& r) {
+    ++r.pc;
+    push(r, Byte(r.pc >> 8));
+    push(r, Byte(r.pc));
+    push(r, r.p | FLAG_B);
+    r.p = Byte((r.p & ~FLAG_D) | FLAG_I);
+    r.pc = read_vector(0xFFFE);
+}
+
+// Status changes that can release a held-back interrupt: it is then taken
+// after one more instruction, by shrinking the budget to a single cycle.
+
+inline void arm_delayed_interrupt(Cpu6502& r) {
+    r.cli_pending = 1;
+    r.saved_cycles = r.cycles_left;
+    r.cycles_left = 1;
+}
+
+inline void release_interrupt_mask(Cpu6502& r, Byte before) {
+    const bool released = (before & FLAG_I) != 0 && (r.p & FLAG_I) == 0;
+    if (released && r.pending_interrupt != 0) arm_delayed_interrupt(r);
+}
+
+inline void cli(Cpu6502& r) {
+    const Byte before = r.p;
+    r.p &= Byte(~FLAG_I);
+    release_interrupt_mask(r, before);
+}
+
+// B is taken from the stack like any other bit; bit 5 always reads 1.
+inline void plp(Cpu6502& r) {
+    const Byte before = r.p;
+    r.p = pull(r) | FLAG_U;
+    release_interrupt_mask(r, before);
+}
+
+// Opcodes outside the documented set: a one-byte no operation, reported on request.
+void report_bad_opcode(Cpu6502& r) {
+    const Word at = Word(r.pc - 1);
+    std::printf("[M6502 %lX] Unrecognized instruction: $%02X at PC=$%04X\n",
+                static_cast<unsigned long>(r.instance_tag), unsigned{bus_read(at)}, unsigned{at});
+    r.trace_request = 1;
+}
+
+inline void bad_opcode(Cpu6502& r) {
+    if (r.report_bad_opcodes != 0) report_bad_opcode(r);
+}
+
+// Step 4 of the loop: one case per documented opcode, the rest to bad_opcode.
+inline void execute(Cpu6502& r, Byte opcode) {
+    switch (opcode) {
+        // clang-format off
+        case 0x00: brk(r); break;
+        case 0x01: ora(r, bus_read(indirect_x(r))); break;
+        case 0x05: ora(r, cpu_ram[zero_page(r)]); break;
+        case 0x06: modify_zero_page<asl>(r, zero_page(r)); break;
+        case 0x08: push(r, r.p); break;
+        case 0x09: ora(r, immediate(r)); break;
+        case 0x0A: r.a = asl(r, r.a); break;
+        case 0x0D: ora(r, bus_read(absolute(r))); break;
+        case 0x0E: modify<asl>(r, absolute(r)); break;
+        case 0x10: branch(r, (r.p & FLAG_N) == 0); break;
+        case 0x11: ora(r, bus_read(indirect_y(r))); break;
+        case 0x15: ora(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x16: modify_zero_page<asl>(r, zero_page_x(r)); break;
+        case 0x18: r.p &= Byte(~FLAG_C); break;
+        case 0x19: ora(r, bus_read(absolute_y(r))); break;
+        case 0x1D: ora(r, bus_read(absolute_x(r))); break;
+        case 0x1E: modify<asl>(r, absolute_x(r)); break;
+        case 0x20: jsr(r); break;
+        case 0x21: and_(r, bus_read(indirect_x(r))); break;
+        case 0x24: bit(r, cpu_ram[zero_page(r)]); break;
+        case 0x25: and_(r, cpu_ram[zero_page(r)]); break;
+        case 0x26: modify_zero_page<rol>(r, zero_page(r)); break;
+        case 0x28: plp(r); break;
+        case 0x29: and_(r, immediate(r)); break;
+        case 0x2A: r.a = rol(r, r.a); break;
+        case 0x2C: bit(r, bus_read(absolute(r))); break;
+        case 0x2D: and_(r, bus_read(absolute(r))); break;
+        case 0x2E: modify<rol>(r, absolute(r)); break;
+        case 0x30: branch(r, (r.p & FLAG_N) != 0); break;
+        case 0x31: and_(r, bus_read(indirect_y(r))); break;
+        case 0x35: and_(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x36: modify_zero_page<rol>(r, zero_page_x(r)); break;
+        case 0x38: r.p |= FLAG_C; break;
+        case 0x39: and_(r, bus_read(absolute_y(r))); break;
+        case 0x3D: and_(r, bus_read(absolute_x(r))); break;
+        case 0x3E: modify<rol>(r, absolute_x(r)); break;
+        case 0x40: rti(r); break;
+        case 0x41: eor(r, bus_read(indirect_x(r))); break;
+        case 0x45: eor(r, cpu_ram[zero_page(r)]); break;
+        case 0x46: modify_zero_page<lsr>(r, zero_page(r)); break;
+        case 0x48: push(r, r.a); break;
+        case 0x49: eor(r, immediate(r)); break;
+        case 0x4A: r.a = lsr(r, r.a); break;
+        case 0x4C: r.pc = absolute(r); break;
+        case 0x4D: eor(r, bus_read(absolute(r))); break;
+        case 0x4E: modify<lsr>(r, absolute(r)); break;
+        case 0x50: branch(r, (r.p & FLAG_V) == 0); break;
+        case 0x51: eor(r, bus_read(indirect_y(r))); break;
+        case 0x55: eor(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x56: modify_zero_page<lsr>(r, zero_page_x(r)); break;
+        case 0x58: cli(r); break;
+        case 0x59: eor(r, bus_read(absolute_y(r))); break;
+        case 0x5D: eor(r, bus_read(absolute_x(r))); break;
+        case 0x5E: modify<lsr>(r, absolute_x(r)); break;
+        case 0x60: rts(r); break;
+        case 0x61: adc(r, bus_read(indirect_x(r))); break;
+        case 0x65: adc(r, cpu_ram[zero_page(r)]); break;
+        case 0x66: modify_zero_page<ror>(r, zero_page(r)); break;
+        case 0x68: lda(r, pull(r)); break;
+        case 0x69: adc(r, immediate(r)); break;
+        case 0x6A: r.a = ror(r, r.a); break;
+        case 0x6C: jmp_indirect(r); break;
+        case 0x6D: adc(r, bus_read(absolute(r))); break;
+        case 0x6E: modify<ror>(r, absolute(r)); break;
+        case 0x70: branch(r, (r.p & FLAG_V) != 0); break;
+        case 0x71: adc(r, bus_read(indirect_y(r))); break;
+        case 0x75: adc(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x76: modify_zero_page<ror>(r, zero_page_x(r)); break;
+        case 0x78: r.p |= FLAG_I; break;
+        case 0x79: adc(r, bus_read(absolute_y(r))); break;
+        case 0x7D: adc(r, bus_read(absolute_x(r))); break;
+        case 0x7E: modify<ror>(r, absolute_x(r)); break;
+        case 0x81: bus_write(indirect_x(r), r.a); break;
+        case 0x84: cpu_ram[zero_page(r)] = r.y; break;
+        case 0x85: cpu_ram[zero_page(r)] = r.a; break;
+        case 0x86: cpu_ram[zero_page(r)] = r.x; break;
+        case 0x88: ldy(r, Byte(r.y - 1)); break;
+        case 0x8A: lda(r, r.x); break;
+        case 0x8C: bus_write(absolute(r), r.y); break;
+        case 0x8D: bus_write(absolute(r), r.a); break;
+        case 0x8E: bus_write(absolute(r), r.x); break;
+        case 0x90: branch(r, (r.p & FLAG_C) == 0); break;
+        case 0x91: bus_write(indirect_y(r), r.a); break;
+        case 0x94: cpu_ram[zero_page_x(r)] = r.y; break;
+        case 0x95: cpu_ram[zero_page_x(r)] = r.a; break;
+        case 0x96: cpu_ram[zero_page_y(r)] = r.x; break;
+        case 0x98: lda(r, r.y); break;
+        case 0x99: bus_write(absolute_y(r), r.a); break;
+        case 0x9A: r.s = r.x; break;
+        case 0x9D: bus_write(absolute_x(r), r.a); break;
+        case 0xA0: ldy(r, immediate(r)); break;
+        case 0xA1: lda(r, bus_read(indirect_x(r))); break;
+        case 0xA2: ldx(r, immediate(r)); break;
+        case 0xA4: ldy(r, cpu_ram[zero_page(r)]); break;
+        case 0xA5: lda(r, cpu_ram[zero_page(r)]); break;
+        case 0xA6: ldx(r, cpu_ram[zero_page(r)]); break;
+        case 0xA8: ldy(r, r.a); break;
+        case 0xA9: lda(r, immediate(r)); break;
+        case 0xAA: ldx(r, r.a); break;
+        case 0xAC: ldy(r, bus_read(absolute(r))); break;
+        case 0xAD: lda(r, bus_read(absolute(r))); break;
+        case 0xAE: ldx(r, bus_read(absolute(r))); break;
+        case 0xB0: branch(r, (r.p & FLAG_C) != 0); break;
+        case 0xB1: lda(r, bus_read(indirect_y(r))); break;
+        case 0xB4: ldy(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xB5: lda(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xB6: ldx(r, cpu_ram[zero_page_y(r)]); break;
+        case 0xB8: r.p &= Byte(~FLAG_V); break;
+        case 0xB9: lda(r, bus_read(absolute_y(r))); break;
+        case 0xBA: ldx(r, r.s); break;
+        case 0xBC: ldy(r, bus_read(absolute_x(r))); break;
+        case 0xBD: lda(r, bus_read(absolute_x(r))); break;
+        case 0xBE: ldx(r, bus_read(absolute_y(r))); break;
+        case 0xC0: compare(r, r.y, immediate(r)); break;
+        case 0xC1: compare(r, r.a, bus_read(indirect_x(r))); break;
+        case 0xC4: compare(r, r.y, cpu_ram[zero_page(r)]); break;
+        case 0xC5: compare(r, r.a, cpu_ram[zero_page(r)]); break;
+        case 0xC6: modify_zero_page<dec>(r, zero_page(r)); break;
+        case 0xC8: ldy(r, Byte(r.y + 1)); break;
+        case 0xC9: compare(r, r.a, immediate(r)); break;
+        case 0xCA: ldx(r, Byte(r.x - 1)); break;
+        case 0xCC: compare(r, r.y, bus_read(absolute(r))); break;
+        case 0xCD: compare(r, r.a, bus_read(absolute(r))); break;
+        case 0xCE: modify<dec>(r, absolute(r)); break;
+        case 0xD0: branch(r, (r.p & FLAG_Z) == 0); break;
+        case 0xD1: compare(r, r.a, bus_read(indirect_y(r))); break;
+        case 0xD5: compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
+        case 0xD6: modify_zero_page<dec>(r, zero_page_x(r)); break;
+        case 0xD8: r.p &= Byte(~FLAG_D); break;
+        case 0xD9: compare(r, r.a, bus_read(absolute_y(r))); break;
+        case 0xDD: compare(r, r.a, bus_read(absolute_x(r))); break;
+        case 0xDE: modify<dec>(r, absolute_x(r)); break;
+        case 0xE0: compare(r, r.x, immediate(r)); break;
+        case 0xE1: sbc(r, bus_read(indirect_x(r))); break;
+        case 0xE4: compare(r, r.x, cpu_ram[zero_page(r)]); break;
+        case 0xE5: sbc(r, cpu_ram[zero_page(r)]); break;
+        case 0xE6: modify_zero_page<inc>(r, zero_page(r)); break;
+        case 0xE8: ldx(r, Byte(r.x + 1)); break;
+        case 0xE9: sbc(r, immediate(r)); break;
+        case 0xEA: break;
+        case 0xEC: compare(r, r.x, bus_read(absolute(r))); break;
+        case 0xED: sbc(r, bus_read(absolute(r))); break;
+        case 0xEE: modify<inc>(r, absolute(r)); break;
+        case 0xF0: branch(r, (r.p & FLAG_Z) != 0); break;
+        case 0xF1: sbc(r, bus_read(indirect_y(r))); break;
+        case 0xF5: sbc(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xF6: modify_zero_page<inc>(r, zero_page_x(r)); break;
+        case 0xF8: r.p |= FLAG_D; break;
+        case 0xF9: sbc(r, bus_read(absolute_y(r))); break;
+        case 0xFD: sbc(r, bus_read(absolute_x(r))); break;
+        case 0xFE: modify<inc>(r, absolute_x(r)); break;
+        default: bad_opcode(r); break;
+        // clang-format on
+    }
+}
+
+// Step 6: the budget is spent. Returns true when the loop must stop.
+bool end_of_budget(Cpu6502& cpu) {
+    // The window thread's Reset and register edits land here, between two instructions.
+    if (hold_request.load(std::memory_order_relaxed) != 0) hold_point(cpu);
+    std::uint8_t request = REQ_NONE;
+    if (cpu.cli_pending != 0) {
+        request = cpu.pending_interrupt;
+        cpu.cycles_left += cpu.saved_cycles - 1;
+        cpu.cli_pending = 0;
+    } else {
+        request = scanline_hook(cpu);
+        // A reload, not a carry: the overshoot below zero is dropped.
+        cpu.cycles_left = cpu.period;
+    }
+    if (request == REQ_QUIT) return true;
+    cpu_interrupt(cpu, request);
+    return false;
+}
+
+// The registers live in a local copy so the compiler can keep them in
+// machine registers; the record is brought up to date wherever someone
+// else may look at it.
+template <bool Traced>
+std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
+    Cpu6502 r = cpu;
+    while (run_flag.load(std::memory_order_relaxed) != 0) {
+        if constexpr (Traced) {
+            cpu = r;
+            if (!hook(cpu)) break;
+        }
+        const Byte opcode = fetch(r);
+        r.cycles_left -= cycle_table[opcode];
+        execute(r, opcode);
+        if (r.cycles_left > 0) continue;
+        cpu = r;
+        const bool stop = end_of_budget(cpu);
+        r = cpu;
+        if (stop) break;
+    }
+    cpu = r;
+    return r.pc;
+}
+
+}  // namespace
+
+std::uint16_t cpu_run(Cpu6502& cpu) {
+    const CpuTraceHook hook = cpu_trace_hook;
+    return hook != nullptr ? run_loop<true>(cpu, hook) : run_loop<false>(cpu, nullptr);
+}
+
+}  // namespace tarnwick

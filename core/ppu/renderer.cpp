@@ -1,0 +1,259 @@
+#include "core/ppu/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "core/bus/ppu_registers.h"
+#include "core/cartridge/cartridge.h"
+#include "core/cartridge/page_table.h"
+#include "core/ppu/scanline.h"
+#include "core/seam.h"
+
+namespace tarnwick {
+
+// On from program start, so a run without the Video dialog (the headless runner) draws everything.
+std::atomic<std::int32_t> show_background{1};
+std::atomic<std::int32_t> show_sprites{1};
+
+namespace {
+
+// Eight pixel bytes of one pattern row, stored and loaded with memcpy.
+using PixelWord = std::uint64_t;
+// For each interleaved byte, the pixel values of the four pixels it holds.
+using PaletteWords = std::array<PixelWord, 256>;
+
+constexpr std::uint8_t MASK_BACKGROUND = 0x08;
+constexpr std::uint8_t MASK_SPRITES = 0x10;
+constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
+constexpr std::uint8_t CTRL_SPRITE_PATTERNS = 0x08;
+constexpr std::uint8_t CTRL_BACKGROUND_PATTERNS = 0x10;
+constexpr std::uint8_t CTRL_TALL_SPRITES = 0x20;
+constexpr std::uint8_t SPRITE_PALETTE = 0x03;
+constexpr std::uint8_t SPRITE_BEHIND = 0x20;
+constexpr std::uint8_t SPRITE_FLIP_X = 0x40;
+constexpr std::uint8_t SPRITE_FLIP_Y = 0x80;
+constexpr std::uint8_t OPAQUE_BACKGROUND = 0x80;
+
+constexpr std::uint32_t NAME_TABLES = 0x2000;
+constexpr int ATTRIBUTES = 0x3C0;
+constexpr std::uint32_t PALETTES = 0x3F00;
+constexpr int TILES_PER_ROW = 33;
+constexpr int TILE_ROWS = 30;
+constexpr int SPRITE_COUNT = 64;
+constexpr PixelWord EVERY_BYTE = 0x0101010101010101;
+
+// The bit position, within a stored word, of the byte that lands on pixel `pixel`.
+constexpr int pixel_shift(int pixel) {
+    return 8 * (std::endian::native == std::endian::little ? pixel : 7 - pixel);
+}
+
+// Moves every pixel of a word one place to the right on screen.
+constexpr PixelWord one_pixel_right(PixelWord word) {
+    if constexpr (std::endian::native == std::endian::little) return word << 8;
+    return word >> 8;
+}
+
+// $FF on each pixel whose bit is set in a pattern byte (bit 7 is pixel 0).
+constexpr auto pixels_of_bits = [] {
+    std::array<PixelWord, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int pixel = 0; pixel < 8; ++pixel)
+            if ((bits & (0x80 >> pixel)) != 0) table[bits] |= PixelWord{0xFF} << pixel_shift(pixel);
+    return table;
+}();
+
+// A pattern byte mirrored, for horizontally flipped sprites.
+constexpr auto reversed_bits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int bit = 0; bit < 8; ++bit)
+            if ((bits & (1 << bit)) != 0) table[bits] |= static_cast<std::uint8_t>(0x80 >> bit);
+    return table;
+}();
+
+// Background palettes 0-3 then sprite palettes 0-3, resolved against the palette
+// bytes last seen. Kept between calls because a split screen draws many small
+// batches per frame, and palettes rarely change within one.
+std::array<PaletteWords, 8> palette_words;
+std::array<std::uint8_t, 32> palette_seen;
+bool palette_words_built = false;
+
+void build_palette_words(int palette, const std::uint8_t* colours) {
+    const bool background = palette < 4;
+    for (int interleaved = 0; interleaved < 256; ++interleaved) {
+        PixelWord word = 0;
+        for (int pair = 0; pair < 4; ++pair) {
+            const int colour = (interleaved >> (6 - 2 * pair)) & 3;
+            std::uint8_t value = colours[colour];
+            if (background && colour != 0) value |= OPAQUE_BACKGROUND;
+            word |= PixelWord{value} << pixel_shift(2 * pair);
+        }
+        palette_words[palette][interleaved] = word;
+    }
+}
+
+void refresh_palette_words() {
+    const std::uint8_t* palettes = vram + PALETTES;
+    for (int palette = 0; palette < 8; ++palette) {
+        std::uint8_t* seen = &palette_seen[4 * palette];
+        const std::uint8_t* colours = palettes + 4 * palette;
+        if (palette_words_built && std::memcmp(seen, colours, 4) == 0) continue;
+        std::memcpy(seen, colours, 4);
+        build_palette_words(palette, colours);
+    }
+    palette_words_built = true;
+}
+
+// The planes are interleaved so that one lookup yields four pixels: the even
+// byte holds the two-bit colours of pixels 0, 2, 4, 6, the odd one of 1, 3, 5, 7.
+PixelWord row_pixels(const PaletteWords& words, unsigned low, unsigned high) {
+    const unsigned even = ((low >> 1) & 0x55) | (high & 0xAA);
+    const unsigned odd = (low & 0x55) | ((high << 1) & 0xAA);
+    return words[even] | one_pixel_right(words[odd]);
+}
+
+PixelWord load_pixels(const std::uint8_t* at) {
+    PixelWord word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void store_pixels(std::uint8_t* at, PixelWord word) { std::memcpy(at, &word, sizeof word); }
+
+// A tile's 16 bytes never straddle a 1 KB page, so one page lookup serves them all.
+const std::uint8_t* pattern_bytes(std::uint32_t address) {
+    return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
+}
+
+// The lines of one batch that fall within one row of tiles.
+struct TileRow {
+    int line;             // first frame-buffer row drawn
+    int count;            // rows drawn, 1-8
+    int pattern_row;      // pattern row shown on the first of them
+    int tile_row;         // 0-30
+    std::uint32_t table;  // name table the row starts in
+};
+
+void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
+    std::uint8_t* out = &frame_buffer->rows[row.line][8 - (batch_scroll_x & 7)];
+    int column = batch_scroll_x >> 3;
+    std::uint32_t table = row.table;
+    const int attribute_row = ATTRIBUTES + (row.tile_row >> 2) * 8;
+    const int attribute_shift = (row.tile_row & 2) * 2;
+    for (int tile = 0; tile < TILES_PER_ROW; ++tile, out += 8) {
+        const std::uint8_t* names = vram + table;
+        const std::uint32_t number = names[row.tile_row * 32 + column];
+        const int attribute = names[attribute_row + (column >> 2)];
+        const PaletteWords& words = palette_words[(attribute >> ((column & 2) + attribute_shift)) & 3];
+        const std::uint8_t* pattern = pattern_bytes(pattern_base + number * 16 + row.pattern_row);
+        for (int line = 0; line < row.count; ++line)
+            store_pixels(out + line * FRAME_PITCH, row_pixels(words, pattern[line], pattern[line + 8]));
+        if (++column == 32) {
+            column = 0;
+            table ^= 0x400;
+        }
+    }
+}
+
+void clear_tile_row(const TileRow& row) {
+    for (int line = row.line; line < row.line + row.count; ++line)
+        std::memset(&frame_buffer->rows[line][8 - (batch_scroll_x & 7)], 0, TILES_PER_ROW * 8);
+}
+
+void draw_background(int first, int last) {
+    const std::uint32_t pattern_base = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 0x1000 : 0;
+    const bool shown = show_background.load(std::memory_order_relaxed) != 0;
+    const int y = first + batch_scroll_y;
+    TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
+    while (row.line <= last) {
+        row.count = std::min(8 - row.pattern_row, last - row.line + 1);
+        // Tested once per row, so a row of 60 becomes 30: the attribute bytes
+        // are drawn as tiles, still inside the table.
+        if (row.tile_row >= TILE_ROWS) {
+            row.tile_row -= TILE_ROWS;
+            row.table ^= 0x800;
+        }
+        if (shown) {
+            draw_tile_row(row, pattern_base);
+        } else {
+            clear_tile_row(row);
+        }
+        row.line += row.count;
+        row.pattern_row = 0;
+        ++row.tile_row;
+    }
+}
+
+void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
+                     bool behind) {
+    PixelWord written = pixels_of_bits[low | high];
+    PixelWord pixels = load_pixels(out);
+    // Bit 7 of a pixel byte is set only where the background is opaque.
+    if (behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
+    store_pixels(out, (pixels & ~written) | (row_pixels(words, low, high) & written));
+}
+
+void draw_sprite(const std::uint8_t* entry, int height, int first, int last) {
+    const int top = entry[0];
+    const int from = std::max(first, top);
+    const int to = std::min(last, top + height - 1);
+    if (to < from) return;
+    const unsigned tile = entry[1];
+    const unsigned attributes = entry[2];
+    const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
+    const std::uint32_t first_tile =
+        height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16 : small_base + tile * 16;
+    const PaletteWords& words = palette_words[4 + (attributes & SPRITE_PALETTE)];
+    for (int line = from; line <= to; ++line) {
+        int row = line - top;
+        if ((attributes & SPRITE_FLIP_Y) != 0) row = height - 1 - row;
+        // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
+        const std::uint32_t address = first_tile + (row & 7) + (row & 8) * 2;
+        unsigned low = chr_byte(static_cast<std::uint16_t>(address));
+        unsigned high = chr_byte(static_cast<std::uint16_t>(address + 8));
+        if ((attributes & SPRITE_FLIP_X) != 0) {
+            low = reversed_bits[low];
+            high = reversed_bits[high];
+        }
+        draw_sprite_row(&frame_buffer->rows[line][8 + entry[3]], words, low, high,
+                        (attributes & SPRITE_BEHIND) != 0);
+    }
+}
+
+void draw_sprites(int first, int last) {
+    const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
+    // Lower entries are drawn later, so sprite 0 ends up in front of all others.
+    for (int entry = SPRITE_COUNT - 1; entry >= 0; --entry)
+        draw_sprite(&oam[entry * 4], height, first, last);
+}
+
+// Keeps every write inside rows 8-231, whatever a caller asks for.
+bool clamp_lines(int& first, int& last) {
+    first = std::max(first, FIRST_DRAWN_LINE);
+    last = std::min(last, LAST_DRAWN_LINE);
+    return first <= last && frame_buffer != nullptr && vram != nullptr;
+}
+
+}  // namespace
+
+void render_lines(int first, int last) {
+    if (!clamp_lines(first, last)) return;
+    if ((ppu_mask & MASK_BACKGROUND) == 0) {
+        for (int line = first; line <= last; ++line) std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+        return;
+    }
+    refresh_palette_words();
+    draw_background(first, last);
+    if ((ppu_mask & MASK_SPRITES) != 0 && show_sprites.load(std::memory_order_relaxed) != 0)
+        draw_sprites(first, last);
+}
+
+void render_sprites(int first, int last) {
+    if (!clamp_lines(first, last)) return;
+    refresh_palette_words();
+    draw_sprites(first, last);
+}
+
+}  // namespace tarnwick
