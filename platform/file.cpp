@@ -18,6 +18,7 @@ bool InputFile::open_regular(const char* path) {
     const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;
     struct stat status {};
+    // Regular files only: a directory, device or pipe would fail half way or never end.
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return false;

@@ -54,6 +54,9 @@ void io_write(std::uint16_t address, std::uint8_t value) {
         sprite_dma(value);
     } else if (address == 0x4016) {
         joypad_write(value);
+    } else if (address >= 0x4020 && low_write_handler != nullptr) {
+        // Boards with registers below $8000 (MMC5, FFE) need the value as well.
+        low_write_handler(address, value);
     }
 }
 

@@ -10,7 +10,8 @@
 //   $6000-$7FFF  cartridge RAM (reads $FF, writes dropped when there is none)
 //   $8000-$FFFF  PRG ROM through cpu_pages; writes go to the mapper
 //
-// Writes to $2000-$5FFF first call the mapper's low_write_hook with the address.
+// Writes to $2000-$5FFF first call the mapper's low_write_hook with the address;
+// writes to $4020-$5FFF also reach its low_write_handler with the value.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
+#include "core/cartridge/cartridge.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "core/cartridge/cartridge.h"
 #include "core/cartridge/mapper.h"
 #include "core/cartridge/page_table.h"
 #include "platform/file.h"
@@ -110,6 +111,7 @@ bool read_rom_blocks(InputFile& file, const char* path) {
     const std::size_t chr_size = static_cast<std::size_t>(chr_count) * CHR_UNIT;
     prg_rom = block_allocate(prg_size);
     if (prg_rom != nullptr && chr_size > 0) chr_rom = block_allocate(chr_size);
+    // Out of memory: nothing half made is kept, and the user is told.
     if (prg_rom == nullptr || (chr_size > 0 && chr_rom == nullptr)) {
         cartridge_free();
         report_out_of_memory(path);
@@ -145,6 +147,7 @@ int cartridge_load(const char* path) {
     vram = block_allocate(VRAM_SIZE);
     // Any non-zero byte 6 asks for cartridge RAM, not only the battery bit.
     if (vram != nullptr && sram_flag != 0) sram = block_allocate(SRAM_SIZE);
+    // Out of memory here too: the ROM blocks already read go with the rest.
     if (vram == nullptr || (sram_flag != 0 && sram == nullptr)) {
         cartridge_free();
         report_out_of_memory(path);

@@ -13,6 +13,7 @@ PageEntry cpu_pages[8] = {};
 PageEntry chr_pages[8] = {};
 MapperWriteHandler mapper_write_handler = nullptr;
 LowWriteHook low_write_hook = nullptr;
+MapperWriteHandler low_write_handler = nullptr;
 std::int32_t chr_bank_mask = 0;
 bool mapper_trace_enabled = true;
 
@@ -73,6 +74,7 @@ void map_chr_8k(int bank) {
 void mapper_default_layout() {
     low_write_hook = nullptr;
     mapper_write_handler = nullptr;
+    low_write_handler = nullptr;
     map_prg_16k(0, 0);
     map_prg_16k(1, prg_count - 1);
     const std::uint8_t* patterns = chr_count > 0 ? chr_rom : vram;
@@ -98,6 +100,7 @@ int mapper_init(int number) {
     if (row->setup != nullptr) row->setup();
     mapper_write_handler = row->write;
     if (row->hook != nullptr) low_write_hook = row->hook;
+    if (row->low_write != nullptr) low_write_handler = row->low_write;
     return 0;
 }
 

@@ -16,6 +16,7 @@ struct MapperRow {
     MapperSetup setup;           // null: the default layout alone
     MapperWriteHandler write;    // null: writes to $8000-$FFFF are dropped
     LowWriteHook hook;           // null: no hook on $2000-$5FFF writes
+    MapperWriteHandler low_write = nullptr;  // null: $4020-$5FFF writes reach no register
 };
 
 // The accepted mappers, sorted by number (mapper_table.cpp).
@@ -26,6 +27,8 @@ extern const int mapper_table_size;
 extern MapperWriteHandler mapper_write_handler;
 // Called by the bus with the address of every CPU write to $2000-$5FFF; may be empty.
 extern LowWriteHook low_write_hook;
+// Called by the bus with address and value of every CPU write to $4020-$5FFF; may be empty.
+extern MapperWriteHandler low_write_handler;
 // chr_count - 1, set by the default layout.
 extern std::int32_t chr_bank_mask;
 // Whether mapper_trace lines reach standard output.

@@ -436,11 +436,11 @@ bool end_of_budget(Cpu6502& cpu) {
     return false;
 }
 
-// The registers live in a local copy so the compiler can keep them in
-// machine registers; the record is brought up to date wherever someone
-// else may look at it.
+// The registers live in a local copy, and every helper is folded into the
+// loop, so that they stay in machine registers; the record is brought up to
+// date wherever someone else may look at it.
 template <bool Traced>
-std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
+[[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
     Cpu6502 r = cpu;
     while (run_flag.load(std::memory_order_relaxed) != 0) {
         if constexpr (Traced) {

@@ -156,6 +156,20 @@ TEST_F(BusTest, RomWritesGoToTheMapperHandler) {
     EXPECT_EQ(mapper_writes[1].value, 0x34);
 }
 
+TEST_F(BusTest, WritesFrom4020To5FFFReachTheLowHandlerWithTheirValue) {
+    low_write_handler = record_mapper_write;
+    for (std::uint16_t address : {0x2000, 0x4014, 0x4016, 0x401F, 0x6000, 0x8000})
+        bus_write(address, 0x01);
+    EXPECT_TRUE(mapper_writes.empty());
+    bus_write(0x4020, 0x56);
+    bus_write(0x5FFF, 0x78);
+    ASSERT_EQ(mapper_writes.size(), 2u);
+    EXPECT_EQ(mapper_writes[0].address, 0x4020);
+    EXPECT_EQ(mapper_writes[0].value, 0x56);
+    EXPECT_EQ(mapper_writes[1].address, 0x5FFF);
+    EXPECT_EQ(mapper_writes[1].value, 0x78);
+}
+
 TEST_F(BusTest, RomWritesWithoutHandlerChangeNothing) {
     ASSERT_EQ(mapper_write_handler, nullptr);
     const std::vector<std::uint8_t> rom_before(prg_rom, prg_rom + prg_count * PRG_UNIT);
@@ -177,7 +191,7 @@ TEST_F(BusTest, SoundAndPortTwoReadFixedValuesWhateverIsWritten) {
 
 TEST(BusUnloaded, RomReadsFFOnceTheCartridgeIsFreed) {
     test::MessageCapture boxes;
-    ASSERT_EQ(test::load_image({.prg_units = 1, .chr_units = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 1}), 0);
     cartridge_free();
     EXPECT_EQ(bus_read(0x8000), 0xFF);
     EXPECT_EQ(bus_read(0xFFFC), 0xFF);

@@ -144,7 +144,9 @@ TEST_F(PpuRegistersTest, NameTableWritesLandTwice) {
         write_at(c.address, 0x77);
         const long count = std::count(vram + 0x2000, vram + 0x4000, 0x77);
         EXPECT_EQ(vram[c.address], 0x77) << std::hex << c.address;
-        if (c.copy != 0) EXPECT_EQ(vram[c.copy], 0x77) << std::hex << c.address;
+        if (c.copy != 0) {
+            EXPECT_EQ(vram[c.copy], 0x77) << std::hex << c.address;
+        }
         EXPECT_EQ(count, c.copy != 0 ? 2 : 1) << std::hex << c.address;
     }
 }

@@ -14,7 +14,7 @@ namespace {
 class SpriteDmaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(test::load_image({.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
+        ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
         for (int i = 0; i < 2048; ++i) cpu_ram[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
         std::memset(oam, 0, sizeof oam);
         oam_addr = 0x23;

@@ -40,7 +40,7 @@ class InesFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cartridge_free();
-        ASSERT_EQ(test::load_image({.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
+        ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
         before = snapshot();
         boxes.clear();
     }
@@ -146,7 +146,9 @@ TEST_F(InesFailureTest, RandomFilesLoadOrAreRefused) {
         boxes.clear();
         const int result = test::load_image(bytes);
         EXPECT_TRUE(result == 0 || !boxes.messages().empty()) << round;
-        if (result == 0) EXPECT_NE(prg_rom, nullptr) << round;
+        if (result == 0) {
+            EXPECT_NE(prg_rom, nullptr) << round;
+        }
         cartridge_free();
     }
 }

@@ -64,7 +64,7 @@ TEST_F(InesTest, HeaderBytesGiveMapperMirroringAndCartridgeRam) {
 }
 
 TEST_F(InesTest, PrgAndChrAreReadInFileOrderIntoFreshMemory) {
-    ASSERT_EQ(test::load_image({.prg_units = 2, .chr_units = 2, .flags6_low = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 2, .flags6_low = 1}), 0);
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 2);
     for (int bank = 0; bank < 32; ++bank) EXPECT_EQ(prg_rom[bank * 1024 + 1023], bank);
@@ -74,14 +74,14 @@ TEST_F(InesTest, PrgAndChrAreReadInFileOrderIntoFreshMemory) {
 }
 
 TEST_F(InesTest, NoChrRomLeavesChrNullAndPatternsInVram) {
-    ASSERT_EQ(test::load_image({.prg_units = 1, .chr_units = 0}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 0}), 0);
     EXPECT_EQ(chr_rom, nullptr);
     for (std::uint32_t page = 0; page < 8; ++page)
         EXPECT_EQ(page_bank(chr_pages[page], page * 1024, vram, VRAM_SIZE, 1024), page);
 }
 
 TEST_F(InesTest, TrainerGoesToCartridgeRamAt7000AndPrgFollowsIt) {
-    ASSERT_EQ(test::load_image({.prg_units = 1, .chr_units = 1, .trainer = true}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 1, .trainer = true}), 0);
     ASSERT_NE(sram, nullptr);
     EXPECT_EQ(prg_rom[0], 0);
     EXPECT_EQ(prg_rom[PRG_UNIT - 1], 15);
@@ -126,7 +126,7 @@ TEST_F(InesTest, EachLoadStartsWithZeroedRam) {
 
 TEST_F(InesTest, FreeingTwiceOrWithNothingLoadedIsSafe) {
     cartridge_free();
-    ASSERT_EQ(test::load_image({.flags6_low = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.flags6_low = 1}), 0);
     cartridge_free();
     cartridge_free();
     EXPECT_EQ(prg_rom, nullptr);
@@ -136,7 +136,7 @@ TEST_F(InesTest, FreeingTwiceOrWithNothingLoadedIsSafe) {
 }
 
 TEST_F(InesTest, FreeKeepsTheHeaderValues) {
-    ASSERT_EQ(test::load_image({.prg_units = 2, .chr_units = 3, .flags6_low = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 3, .flags6_low = 1}), 0);
     cartridge_free();
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 3);

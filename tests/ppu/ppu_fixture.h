@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
@@ -32,6 +33,14 @@ constexpr std::uint8_t background_value(int palette, int colour) {
 constexpr std::uint8_t sprite_value(int palette, int colour) {
     return static_cast<std::uint8_t>(0x11 + 4 * palette + colour);
 }
+
+// Names each case of a parameter table after its `name` field.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& case_info) const {
+        return case_info.param.name;
+    }
+};
 
 class PpuTest : public ::testing::Test {
 protected:

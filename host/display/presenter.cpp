@@ -1,0 +1,233 @@
+#include "host/display/presenter.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "core/seam.h"
+#include "host/display/display.h"
+#include "platform/clock.h"
+
+namespace tarnwick {
+
+namespace {
+void sleep_milliseconds(std::uint32_t milliseconds);
+}  // namespace
+std::uint32_t colour_table[256] = {};
+PixelFormat colour_table_format{DDPF_RGB, 0, 0, 0, 0};
+std::atomic<std::int32_t> show_fps{1};
+std::atomic<bool> pacing_enabled{true};
+PacingState present_pacing;
+ClearingState present_clearing;
+std::uint32_t fps_frames = 0, fps_start = 0, fps_value = 0;
+PacingSleep pacing_sleep = sleep_milliseconds;
+
+namespace {
+
+constexpr double SLOT_LENGTH = 1000.0 / 60.0;
+
+void sleep_milliseconds(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The start of the 1000/60 ms slot holding t.
+std::int64_t slot_of(std::int64_t t) {
+    return t - static_cast<std::int64_t>(std::fmod(static_cast<double>(t), SLOT_LENGTH));
+}
+
+std::int64_t pacing_clock() {
+    PacingState& pacing = present_pacing;
+    const std::uint32_t reading = clock_milliseconds();
+    if (reading < pacing.last_reading) pacing.clock_base += std::int64_t{1} << 32;
+    pacing.last_reading = reading;
+    return pacing.clock_base + reading;
+}
+
+// False when this frame is dropped to catch up.
+bool pace_frame() {
+    PacingState& pacing = present_pacing;
+    while (pacing.pace_now - pacing.slot_start < 8 && pacing.late_count == 0) {
+        pacing.pace_now = pacing_clock();
+        const std::int64_t early = 8 - (pacing.pace_now - pacing.slot_start);
+        if (early > 0) pacing_sleep(static_cast<std::uint32_t>(std::min<std::int64_t>(early, 16)));
+    }
+    if (pacing.pace_now - pacing.slot_start >= 22) {
+        pacing.late_count += 1;
+        if (pacing.late_count <= 4) {
+            pacing.slot_start = slot_of(pacing.pace_now);
+            return false;
+        }
+    }
+    pacing.late_count = 0;
+    pacing.slot_start = slot_of(pacing.pace_now);
+    while (pacing.slot_start == pacing.last_slot_start) {
+        pacing.pace_now += 16;
+        pacing.slot_start = slot_of(pacing.pace_now);
+    }
+    pacing.last_slot_start = pacing.slot_start;
+    return true;
+}
+
+void clear_when_due(const SurfaceLock& lock, int width, int height) {
+    ClearingState& clearing = present_clearing;
+    if (width == clearing.last_width && height == clearing.last_height && clearing.erase_pending == 0) return;
+    clearing.last_width = width;
+    clearing.last_height = height;
+    clearing.erase_count += 1;
+    if (clearing.erase_count == 2) clearing.erase_count = clearing.erase_pending = 0;
+    std::fill_n(lock.start, static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+}
+
+int highest_bit(std::uint32_t mask) { return 31 - std::countl_zero(mask); }
+
+std::uint32_t place_level(std::uint32_t level, int shift, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    return (shift >= 0 ? level << shift : level >> -shift) & mask;
+}
+
+void build_colour_table(const PixelFormat& format) {
+    const int red_shift = highest_bit(format.red_mask) - 2;
+    const int green_shift = highest_bit(format.green_mask) - 2;
+    const int blue_shift = highest_bit(format.blue_mask) - 1;
+    // 8 levels of red and green, 4 of blue, in the top bits of each channel.
+    for (int i = 0; i <= 190; ++i) {
+        const PaletteEntry& colour = nes_palette[static_cast<std::size_t>(i)];
+        colour_table[i] = place_level(colour.red / 36u, red_shift, format.red_mask) |
+                          place_level(colour.green / 36u, green_shift, format.green_mask) |
+                          place_level(colour.blue / 83u, blue_shift, format.blue_mask);
+    }
+    // Keyed on the masks too: 5-5-5 and 5-6-5 both report 16 bits.
+    colour_table_format = format;
+}
+
+// One axis of the picture on the surface: where it lands, how much of it, from where.
+struct Span {
+    int offset;
+    int size;
+    int source;
+};
+
+Span place_span(int surface_size, int picture_size, int source_start) {
+    if (surface_size >= picture_size) return {(surface_size - picture_size) / 2, picture_size, source_start};
+    return {0, surface_size, source_start + (picture_size - surface_size) / 2};
+}
+
+template <typename Value>
+void store_little_endian(std::uint8_t* at, Value value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &value, sizeof value);
+    } else {
+        for (std::size_t i = 0; i < sizeof value; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+void convert_row(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
+    switch (bytes) {
+    case 2:
+        for (int i = 0; i < width; ++i) store_little_endian(to + 2 * i, static_cast<std::uint16_t>(colour_table[from[i]]));
+        break;
+    case 3:
+        // Two pixels per step, 6 bytes: the second one's low byte tops the first word.
+        for (int i = 0; i < width / 2; ++i) {
+            const std::uint32_t first = colour_table[from[2 * i]], second = colour_table[from[2 * i + 1]];
+            store_little_endian(to + 6 * i, (first & 0xFFFFFF) | second << 24);
+            store_little_endian(to + 6 * i + 4, static_cast<std::uint16_t>(second >> 8));
+        }
+        break;
+    case 4:
+        for (int i = 0; i < width; ++i) store_little_endian(to + 4 * i, colour_table[from[i]]);
+        break;
+    default:
+        for (int i = 0; i < width; ++i)
+            for (int k = 0; k < bytes; ++k)
+                to[i * bytes + k] = k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
+        break;
+    }
+}
+
+void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
+    const bool palettized = (lock.format.flags & DDPF_PALETTEINDEXED8) != 0;
+    if (!palettized && (lock.format.flags & DDPF_RGB) == 0) return;
+    const int bytes = static_cast<int>(lock.format.bit_count / 8);
+    const std::size_t column = palettized ? static_cast<std::size_t>(across.offset)
+                                          : static_cast<std::size_t>(across.offset & ~1) * bytes;
+    for (int row = 0; row < down.size; ++row) {
+        std::uint8_t* to = lock.start + static_cast<std::size_t>(down.offset + row) * lock.pitch + column;
+        const std::uint8_t* from = frame_buffer->rows[down.source + row] + across.source;
+        if (palettized)
+            copy_blocks(to, from, static_cast<std::size_t>(across.size));
+        else
+            convert_row(to, from, across.size, bytes);
+    }
+}
+
+void draw_counter() {
+    const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+    if (show_fps.load() == 0) {
+        back_surface->text_out(0, 0, "       ", palette);
+        return;
+    }
+    update_fps();
+    char text[16] = {};
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<std::int32_t>(fps_value));
+    const std::size_t figure = std::min<std::size_t>(static_cast<std::size_t>(written.ptr - text), 5);
+    std::memcpy(text + figure, "     ", 5);
+    back_surface->text_out(0, 0, std::string_view(text, figure + 5), palette);
+}
+
+bool source_fits(int x, int y, int width, int height) {
+    return x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= FRAME_PITCH && y + height <= FRAME_ROWS;
+}
+
+}  // namespace
+
+void present(int x, int y, int width, int height) {
+    if (full_screen.load() != 0 && app_active.load() == 0) return;
+    if (!source_fits(x, y, width, height) || frame_buffer == nullptr) return;
+    if (primary_surface == nullptr || back_surface == nullptr) return;
+    if (pacing_enabled.load() && !pace_frame()) return;
+    if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
+    SurfaceLock lock;
+    if (!back_surface->lock(lock)) return;
+    clear_when_due(lock, width, height);
+    if ((lock.format.flags & DDPF_RGB) != 0 && !(lock.format == colour_table_format)) build_colour_table(lock.format);
+    copy_picture(lock, place_span(lock.width, width, x), place_span(lock.height, height, y));
+    back_surface->unlock();
+    draw_counter();
+    flip_or_blit();
+}
+
+void present_frame() { present(8, 8, 256, 223); }
+
+void update_fps() {
+    fps_frames += 1;
+    const std::uint32_t elapsed = clock_milliseconds() - fps_start;
+    if (elapsed >= 1000) {
+        fps_value = fps_frames * 1000 / elapsed;
+        fps_start = clock_milliseconds();
+        fps_frames = 0;
+    }
+}
+
+void flip_or_blit() {
+    if (primary_surface == nullptr || back_surface == nullptr) return;
+    const bool flip = full_screen.load() != 0 && app_active.load() != 0;
+    // A failed flip or blit shows nothing new; the next frame tries again.
+    const bool shown = flip ? primary_surface->flip() : primary_surface->blit_from(*back_surface, blit_rect);
+    if (shown && display_backend() != nullptr) display_backend()->primary_changed();
+}
+
+void presenter_reset() {
+    std::fill(std::begin(colour_table), std::end(colour_table), 0u);
+    colour_table_format = {DDPF_RGB, 0, 0, 0, 0};
+    present_pacing = {};
+    present_clearing = {};
+    fps_frames = fps_start = fps_value = 0;
+}
+
+}  // namespace tarnwick
