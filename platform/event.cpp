@@ -30,7 +30,7 @@ void AutoResetEvent::signal() {
 bool AutoResetEvent::wait(long milliseconds) {
     std::unique_lock lock(mutex_);
     const auto ready = [this] { return signalled_ || !open_.load(std::memory_order_relaxed); };
-    if (milliseconds == WAIT_FOREVER)
+    if (milliseconds < 0)
         changed_.wait(lock, ready);
     else if (milliseconds > 0)
         changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);

@@ -18,8 +18,9 @@ public:
     void close();                // no longer usable; a pending signal is dropped
     bool is_open() const { return open_.load(std::memory_order_acquire); }
     void signal();               // ignored when closed
-    // Waits up to `milliseconds` (WAIT_FOREVER: no limit); true when the
-    // signal was taken. Zero tests without waiting.
+    // Waits up to `milliseconds` (WAIT_FOREVER or any negative: no limit);
+    // true when the signal was taken. Zero tests without waiting; a closed
+    // event answers false at once.
     bool wait(long milliseconds);
 
 private:

@@ -17,7 +17,8 @@ using MessageBoxBackend = int (*)(const std::string& text, const std::string& ca
 
 // message_box.cpp
 // From any thread: a call off the window thread is carried to it through the
-// window channel and waits for the answer.
+// window channel and waits for the answer; on the window thread, or when no
+// window thread is attached, the backend is called directly.
 int message_box(const std::string& text, const std::string& caption, int flags);
 // Installs the backend that shows boxes on the window thread (null: headless).
 void set_message_box_backend(MessageBoxBackend backend);

@@ -1,9 +1,11 @@
 #include "platform/window_channel.h"
 
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/message_box.h"
 
@@ -30,8 +32,9 @@ std::condition_variable request_arrived;
 std::condition_variable answer_ready;
 // Requests not yet taken by the window thread, oldest first.
 std::deque<QueuedRequest> queued;
-// Kind of the request the window thread is handling right now; 0 when none.
-int kind_in_service = 0;
+// Kinds of the requests the window thread is handling right now; more than
+// one when a handler's modal loop serves the channel again.
+std::vector<WindowRequestKind> kinds_in_service;
 // Set by window_nudge, consumed by the next wait.
 bool nudged = false;
 // Whether a window thread is registered, and which one.
@@ -80,11 +83,11 @@ int window_serve(const WindowRequestHandler& handler) {
     while (static_cast<std::size_t>(served) < limit && !queued.empty()) {
         QueuedRequest item = std::move(queued.front());
         queued.pop_front();
-        kind_in_service = item.request.kind;
+        kinds_in_service.push_back(item.request.kind);
         lock.unlock();
         const int result = handler ? handler(item.request) : IDOK;
         lock.lock();
-        kind_in_service = 0;
+        kinds_in_service.erase(std::find(kinds_in_service.begin(), kinds_in_service.end(), item.request.kind));
         if (item.answer != nullptr) answer_box(item.answer, result);
         ++served;
     }
@@ -115,7 +118,7 @@ bool window_withdraw(WindowRequestKind kind) {
     std::erase_if(queued, [kind](const QueuedRequest& item) {
         return item.request.kind == kind && item.answer == nullptr;
     });
-    return kind_in_service != kind;
+    return std::find(kinds_in_service.begin(), kinds_in_service.end(), kind) == kinds_in_service.end();
 }
 
 void window_channel_attach(WindowWakeup wake) {

@@ -22,8 +22,9 @@ constexpr std::uint32_t CMD_TOGGLE_DISPLAY = 0x08;
 extern std::int32_t cycles_per_scanline;
 // Window thread to emulation thread, read at the next frame end.
 extern std::atomic<std::uint32_t> command_word;
+// Signalled by the window thread after it stores command_word; open during a run.
 extern AutoResetEvent command_event;
-// Signalled by the window thread when a display switch is done.
+// Signalled by the window thread when a display switch is done; open during a run.
 extern AutoResetEvent reply_event;
 
 // Observers for the headless runner and tests (null in the desktop program).

@@ -92,8 +92,10 @@ void ppu_register_write(std::uint16_t address, std::uint8_t value) {
         case 0x2003: oam_addr = value; break;
         case 0x2004: oam[oam_addr++] = value; break;
         case 0x2005:
-            if (scroll_toggle == 0) scroll_x = value;
-            else scroll_y = value;
+            if (scroll_toggle == 0)
+                scroll_x = value;
+            else
+                scroll_y = value;
             scroll_toggle ^= 1;
             scroll_dirty = 1;
             break;

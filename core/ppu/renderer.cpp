@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
@@ -23,6 +24,13 @@ namespace {
 using PixelWord = std::uint64_t;
 // For each interleaved byte, the pixel values of the four pixels it holds.
 using PaletteWords = std::array<PixelWord, 256>;
+
+// Background palettes 0-3 then sprite palettes 0-3, resolved against the palette
+// bytes last seen. Kept between calls because a split screen draws many small
+// batches per frame, and palettes rarely change within one.
+std::array<PaletteWords, 8> palette_words;
+std::array<std::uint8_t, 32> palette_seen;
+bool palette_words_built = false;
 
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
@@ -73,13 +81,6 @@ constexpr auto reversed_bits = [] {
     return table;
 }();
 
-// Background palettes 0-3 then sprite palettes 0-3, resolved against the palette
-// bytes last seen. Kept between calls because a split screen draws many small
-// batches per frame, and palettes rarely change within one.
-std::array<PaletteWords, 8> palette_words;
-std::array<std::uint8_t, 32> palette_seen;
-bool palette_words_built = false;
-
 void build_palette_words(int palette, const std::uint8_t* colours) {
     const bool background = palette < 4;
     for (int interleaved = 0; interleaved < 256; ++interleaved) {
@@ -96,6 +97,7 @@ void build_palette_words(int palette, const std::uint8_t* colours) {
 
 void refresh_palette_words() {
     const std::uint8_t* palettes = vram + PALETTES;
+    if (palette_words_built && std::memcmp(palette_seen.data(), palettes, palette_seen.size()) == 0) return;
     for (int palette = 0; palette < 8; ++palette) {
         std::uint8_t* seen = &palette_seen[4 * palette];
         const std::uint8_t* colours = palettes + 4 * palette;
@@ -107,11 +109,41 @@ void refresh_palette_words() {
 }
 
 // The planes are interleaved so that one lookup yields four pixels: the even
-// byte holds the two-bit colours of pixels 0, 2, 4, 6, the odd one of 1, 3, 5, 7.
-PixelWord row_pixels(const PaletteWords& words, unsigned low, unsigned high) {
-    const unsigned even = ((low >> 1) & 0x55) | (high & 0xAA);
-    const unsigned odd = (low & 0x55) | ((high << 1) & 0xAA);
+// pairs hold the two-bit colours of pixels 0, 2, 4, 6, the odd ones of 1, 3, 5, 7.
+// Applied to eight rows in one word, the masks drop the bits a shift carries
+// into the neighbouring row.
+constexpr PixelWord LOW_OF_PAIRS = 0x5555555555555555;
+constexpr PixelWord HIGH_OF_PAIRS = 0xAAAAAAAAAAAAAAAA;
+
+constexpr PixelWord even_pairs(PixelWord low, PixelWord high) {
+    return ((low >> 1) & LOW_OF_PAIRS) | (high & HIGH_OF_PAIRS);
+}
+
+constexpr PixelWord odd_pairs(PixelWord low, PixelWord high) {
+    return (low & LOW_OF_PAIRS) | ((high << 1) & HIGH_OF_PAIRS);
+}
+
+PixelWord row_pixels(const PaletteWords& words, unsigned even, unsigned odd) {
     return words[even] | one_pixel_right(words[odd]);
+}
+
+// The interleaved pairs of all eight rows of a tile.
+struct TilePairs {
+    std::uint8_t even[8];
+    std::uint8_t odd[8];
+};
+
+TilePairs tile_pairs(const std::uint8_t* tile) {
+    PixelWord low;
+    PixelWord high;
+    std::memcpy(&low, tile, sizeof low);
+    std::memcpy(&high, tile + 8, sizeof high);
+    const PixelWord even = even_pairs(low, high);
+    const PixelWord odd = odd_pairs(low, high);
+    TilePairs pairs;
+    std::memcpy(pairs.even, &even, sizeof even);
+    std::memcpy(pairs.odd, &odd, sizeof odd);
+    return pairs;
 }
 
 PixelWord load_pixels(const std::uint8_t* at) {
@@ -122,9 +154,21 @@ PixelWord load_pixels(const std::uint8_t* at) {
 
 void store_pixels(std::uint8_t* at, PixelWord word) { std::memcpy(at, &word, sizeof word); }
 
+// Pixels are addressed within the whole frame, so that one pointer steps from row to row.
+std::uint8_t* frame_pixel(int line, int column) {
+    return reinterpret_cast<std::uint8_t*>(frame_buffer) + line * FRAME_PITCH + column;
+}
+
 // A tile's 16 bytes never straddle a 1 KB page, so one page lookup serves them all.
 const std::uint8_t* pattern_bytes(std::uint32_t address) {
     return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
+}
+
+// All eight rows of a tile, written out: whole tiles are nearly every tile drawn.
+template <std::size_t... Rows>
+void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
+                     std::index_sequence<Rows...>) {
+    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])), ...);
 }
 
 // The lines of one batch that fall within one row of tiles.
@@ -137,19 +181,30 @@ struct TileRow {
 };
 
 void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
-    std::uint8_t* out = &frame_buffer->rows[row.line][8 - (batch_scroll_x & 7)];
-    int column = batch_scroll_x >> 3;
-    std::uint32_t table = row.table;
+    // Copied to locals: a pixel store may alias any global, which would be reloaded.
+    const std::uint8_t* const memory = vram;
+    const int count = row.count;
+    const int first_pattern_row = row.pattern_row;
+    const int name_row = row.tile_row * 32;
     const int attribute_row = ATTRIBUTES + (row.tile_row >> 2) * 8;
     const int attribute_shift = (row.tile_row & 2) * 2;
+    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
+    int column = batch_scroll_x >> 3;
+    std::uint32_t table = row.table;
     for (int tile = 0; tile < TILES_PER_ROW; ++tile, out += 8) {
-        const std::uint8_t* names = vram + table;
-        const std::uint32_t number = names[row.tile_row * 32 + column];
+        const std::uint8_t* names = memory + table;
         const int attribute = names[attribute_row + (column >> 2)];
         const PaletteWords& words = palette_words[(attribute >> ((column & 2) + attribute_shift)) & 3];
-        const std::uint8_t* pattern = pattern_bytes(pattern_base + number * 16 + row.pattern_row);
-        for (int line = 0; line < row.count; ++line)
-            store_pixels(out + line * FRAME_PITCH, row_pixels(words, pattern[line], pattern[line + 8]));
+        const TilePairs pairs = tile_pairs(pattern_bytes(pattern_base + names[name_row + column] * 16u));
+        if (count == 8) {
+            store_tile_rows(out, words, pairs, std::make_index_sequence<8>());
+        } else {
+            for (int line = 0; line < count; ++line) {
+                const int pattern_row = first_pattern_row + line;
+                store_pixels(out + line * FRAME_PITCH,
+                             row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
+            }
+        }
         if (++column == 32) {
             column = 0;
             table ^= 0x400;
@@ -192,41 +247,42 @@ void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low,
     PixelWord pixels = load_pixels(out);
     // Bit 7 of a pixel byte is set only where the background is opaque.
     if (behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
-    store_pixels(out, (pixels & ~written) | (row_pixels(words, low, high) & written));
+    const PixelWord colours = row_pixels(words, static_cast<unsigned>(even_pairs(low, high)),
+                                         static_cast<unsigned>(odd_pairs(low, high)));
+    store_pixels(out, (pixels & ~written) | (colours & written));
 }
 
-void draw_sprite(const std::uint8_t* entry, int height, int first, int last) {
+void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base, int first, int last) {
     const int top = entry[0];
     const int from = std::max(first, top);
     const int to = std::min(last, top + height - 1);
     if (to < from) return;
     const unsigned tile = entry[1];
     const unsigned attributes = entry[2];
-    const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
-    const std::uint32_t first_tile =
-        height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16 : small_base + tile * 16;
+    // A tall sprite's tile pair is 32-byte aligned, so it too lies within one page.
+    const std::uint8_t* tiles = pattern_bytes(height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16
+                                                           : small_base + tile * 16);
     const PaletteWords& words = palette_words[4 + (attributes & SPRITE_PALETTE)];
-    for (int line = from; line <= to; ++line) {
-        int row = line - top;
-        if ((attributes & SPRITE_FLIP_Y) != 0) row = height - 1 - row;
+    const bool flip_x = (attributes & SPRITE_FLIP_X) != 0;
+    const bool flip_y = (attributes & SPRITE_FLIP_Y) != 0;
+    const bool behind = (attributes & SPRITE_BEHIND) != 0;
+    std::uint8_t* out = frame_pixel(from, 8 + entry[3]);
+    for (int line = from; line <= to; ++line, out += FRAME_PITCH) {
+        const int row = flip_y ? top + height - 1 - line : line - top;
         // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
-        const std::uint32_t address = first_tile + (row & 7) + (row & 8) * 2;
-        unsigned low = chr_byte(static_cast<std::uint16_t>(address));
-        unsigned high = chr_byte(static_cast<std::uint16_t>(address + 8));
-        if ((attributes & SPRITE_FLIP_X) != 0) {
-            low = reversed_bits[low];
-            high = reversed_bits[high];
-        }
-        draw_sprite_row(&frame_buffer->rows[line][8 + entry[3]], words, low, high,
-                        (attributes & SPRITE_BEHIND) != 0);
+        const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
+        const unsigned low = flip_x ? reversed_bits[pattern[0]] : pattern[0];
+        const unsigned high = flip_x ? reversed_bits[pattern[8]] : pattern[8];
+        draw_sprite_row(out, words, low, high, behind);
     }
 }
 
 void draw_sprites(int first, int last) {
     const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
+    const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
     // Lower entries are drawn later, so sprite 0 ends up in front of all others.
     for (int entry = SPRITE_COUNT - 1; entry >= 0; --entry)
-        draw_sprite(&oam[entry * 4], height, first, last);
+        draw_sprite(&oam[entry * 4], height, small_base, first, last);
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.

@@ -14,7 +14,8 @@ namespace {
 class SpriteDmaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
+        const test::ImageSpec spec{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
+        ASSERT_EQ(test::load_image(spec), 0);
         for (int i = 0; i < 2048; ++i) cpu_ram[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
         std::memset(oam, 0, sizeof oam);
         oam_addr = 0x23;
@@ -39,9 +40,10 @@ TEST_F(SpriteDmaTest, PagesBelow80ReadInternalRamThroughItsMirrors) {
 }
 
 TEST_F(SpriteDmaTest, PagesFrom80ReadTheRomMappedThere) {
-    for (int i = 0; i < 256; ++i) prg_rom[prg_count * PRG_UNIT - 256 + i] = static_cast<std::uint8_t>(i);
+    std::uint8_t* last_page = prg_rom + prg_count * PRG_UNIT - 256;
+    for (int i = 0; i < 256; ++i) last_page[i] = static_cast<std::uint8_t>(i);
     bus_write(0x4014, 0xFF);
-    EXPECT_TRUE(oam_holds(prg_rom + prg_count * PRG_UNIT - 256));
+    EXPECT_TRUE(oam_holds(last_page));
     bus_write(0x4014, 0x80);
     EXPECT_TRUE(oam_holds(prg_rom));
     bus_write(0x4014, 0xC4);

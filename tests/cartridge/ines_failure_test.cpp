@@ -40,7 +40,8 @@ class InesFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cartridge_free();
-        ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 1, .flags6_low = 1}), 0);
+        const test::ImageSpec spec{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
+        ASSERT_EQ(test::load_image(spec), 0);
         before = snapshot();
         boxes.clear();
     }

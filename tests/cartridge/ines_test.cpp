@@ -64,7 +64,8 @@ TEST_F(InesTest, HeaderBytesGiveMapperMirroringAndCartridgeRam) {
 }
 
 TEST_F(InesTest, PrgAndChrAreReadInFileOrderIntoFreshMemory) {
-    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 2, .flags6_low = 1}), 0);
+    const test::ImageSpec spec{.prg_units = 2, .chr_units = 2, .flags6_low = 1};
+    ASSERT_EQ(test::load_image(spec), 0);
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 2);
     for (int bank = 0; bank < 32; ++bank) EXPECT_EQ(prg_rom[bank * 1024 + 1023], bank);
@@ -81,13 +82,16 @@ TEST_F(InesTest, NoChrRomLeavesChrNullAndPatternsInVram) {
 }
 
 TEST_F(InesTest, TrainerGoesToCartridgeRamAt7000AndPrgFollowsIt) {
-    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 1, .trainer = true}), 0);
+    const test::ImageSpec spec{.prg_units = 1, .chr_units = 1, .trainer = true};
+    ASSERT_EQ(test::load_image(spec), 0);
     ASSERT_NE(sram, nullptr);
     EXPECT_EQ(prg_rom[0], 0);
     EXPECT_EQ(prg_rom[PRG_UNIT - 1], 15);
     EXPECT_EQ(chr_rom[CHR_UNIT - 1], 7);
     EXPECT_TRUE(all_zero(sram, 0x1000));
-    EXPECT_TRUE(std::all_of(sram + 0x1000, sram + 0x1200, [](std::uint8_t b) { return b == 0xEE; }));
+    EXPECT_TRUE(
+        std::all_of(sram + 0x1000, sram + 0x1200, [](std::uint8_t b) { return b == 0xEE; }))
+        << "trainer at $7000-$71FF";
     EXPECT_TRUE(all_zero(sram + 0x1200, SRAM_SIZE - 0x1200));
 }
 
@@ -136,7 +140,8 @@ TEST_F(InesTest, FreeingTwiceOrWithNothingLoadedIsSafe) {
 }
 
 TEST_F(InesTest, FreeKeepsTheHeaderValues) {
-    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 2, .chr_units = 3, .flags6_low = 1}), 0);
+    const test::ImageSpec spec{.prg_units = 2, .chr_units = 3, .flags6_low = 1};
+    ASSERT_EQ(test::load_image(spec), 0);
     cartridge_free();
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 3);

@@ -15,7 +15,8 @@ namespace {
 
 TEST(InputFileTest, RefusesEverythingButRegularFiles) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string fifo = (folder / ("tarnwick-input-fifo-" + std::to_string(getpid()))).string();
+    const std::string tag = std::to_string(getpid());
+    const std::string fifo = (folder / ("tarnwick-input-fifo-" + tag)).string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string refused[] = {"", "/nonexistent/tarnwick.nes", folder.string(), fifo,
                                    "/dev/null", "/dev/zero"};

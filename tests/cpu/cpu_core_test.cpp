@@ -1,7 +1,6 @@
 // Reset, interrupt entry and the run loop with its cycle budget.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptCase{"NoneDoesNothing", REQ_NONE, 0x20, false, 0, 0, 0},
         InterruptCase{"QuitDoesNothing", REQ_QUIT, 0x20, false, 0, 0, 0},
         InterruptCase{"UnknownValueDoesNothing", 0x7F, 0x20, false, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CpuTest, InterruptPushesWrapTheStackPointerFrom00ToFF) {
     cpu.s = 0x00;
@@ -162,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BudgetCase{"ExactlyZeroCallsTheHook", 2, NOP, 100},
                       // The overshoot below zero is dropped, not carried.
                       BudgetCase{"OvershootIsDropped", 1, LDA_ABSOLUTE, 100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CpuRunTest, NmiAnsweredByTheHookCostsSevenCyclesOfTheFreshBudget) {
     // The hook's next line is the sprite-0 line with the sprite-0 NMI enabled.
@@ -246,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArmCase{"PlpPullingISet", PLP, 0x24, 0x24, REQ_IRQ, false},
                       ArmCase{"PlpWithIAlreadyClear", PLP, 0x20, 0x20, REQ_IRQ, false},
                       ArmCase{"RtiNeverArms", RTI, 0x24, 0x20, REQ_IRQ, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- opcodes outside the set
 
@@ -259,10 +258,6 @@ const std::vector<std::uint8_t> undocumented = {
     0x89, 0x8B, 0x8F, 0x92, 0x93, 0x97, 0x9B, 0x9C, 0x9E, 0x9F, 0xA3, 0xA7, 0xAB, 0xAF, 0xB2,
     0xB3, 0xB7, 0xBB, 0xBF, 0xC2, 0xC3, 0xC7, 0xCB, 0xCF, 0xD2, 0xD3, 0xD4, 0xD7, 0xDA, 0xDB,
     0xDC, 0xDF, 0xE2, 0xE3, 0xE7, 0xEB, 0xEF, 0xF2, 0xF3, 0xF4, 0xF7, 0xFA, 0xFB, 0xFC, 0xFF};
-
-bool is_undocumented(int opcode) {
-    return std::find(undocumented.begin(), undocumented.end(), opcode) != undocumented.end();
-}
 
 class CpuBadOpcodeTest : public CpuTest, public ::testing::WithParamInterface<std::uint8_t> {};
 
@@ -283,10 +278,10 @@ TEST_P(CpuBadOpcodeTest, ActsAsAOneByteNoOperationChargedFromTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Undocumented, CpuBadOpcodeTest, ::testing::ValuesIn(undocumented),
-                         [](const auto& info) {
+                         [](const auto& row) {
                              static const char digits[] = "0123456789ABCDEF";
-                             return std::string("Opcode") + digits[info.param >> 4] +
-                                    digits[info.param & 15];
+                             return std::string("Opcode") + digits[row.param >> 4] +
+                                    digits[row.param & 15];
                          });
 
 TEST_F(CpuTest, BadOpcodeReportNamesTagOpcodeAndAddress) {

@@ -6,6 +6,7 @@
 #include "core/cartridge/cartridge.h"
 #include "core/cartridge/mapper.h"
 #include "core/seam.h"
+#include "run/emulation.h"
 #include "tests/support/ines_image.h"
 
 namespace tarnwick::test {
@@ -65,11 +66,9 @@ void CpuTest::load_cartridge() {
 
 void CpuTest::reset_machine() {
     std::fill(std::begin(cpu_ram), std::end(cpu_ram), 0);
-    controller_state = joypad_strobe = joypad_shift = 0;
+    joypad_strobe = 0;
     observed.clear();
-    cpu = {};
-    cpu.period = 100;
-    cpu_reset(cpu);
+    machine_reset(cpu);
 }
 
 void CpuTest::patch_rom(std::uint16_t address, std::initializer_list<std::uint8_t> bytes) {
@@ -101,7 +100,7 @@ void CpuTest::run_case(const OpCase& c) {
     cpu.y = static_cast<std::uint8_t>(c.before.y);
     cpu.p = static_cast<std::uint8_t>(c.before.p);
     cpu.s = static_cast<std::uint8_t>(c.before.s);
-    step(c.instructions);
+    step(1);
 
     const auto expect = [](int expected, int before) { return expected >= 0 ? expected : before; };
     EXPECT_EQ(cpu.a, expect(c.after.a, c.before.a)) << "a";
@@ -110,7 +109,9 @@ void CpuTest::run_case(const OpCase& c) {
     EXPECT_EQ(cpu.p, expect(c.after.p, c.before.p)) << "p";
     EXPECT_EQ(cpu.s, expect(c.after.s, c.before.s)) << "s";
     EXPECT_EQ(cpu.pc, c.pc >= 0 ? c.pc : static_cast<int>(c.at + c.program.size())) << "pc";
-    if (c.cycles >= 0) EXPECT_EQ(cycles_spent(), c.cycles) << "cycles";
+    if (c.cycles >= 0) {
+        EXPECT_EQ(cycles_spent(), c.cycles) << "cycles";
+    }
     for (const Poke& poke : c.results)
         EXPECT_EQ(bus_read(poke.address), poke.value) << "at address " << poke.address;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cpu/cpu.h"
@@ -46,16 +47,21 @@ struct Expected {
 // One row of an opcode table: a program, the state it starts from and the
 // state it must leave. Memory is placed and checked through the bus.
 struct OpCase {
+    OpCase(const char* name_, std::vector<std::uint8_t> program_, Registers before_ = {},
+           std::vector<Poke> memory_ = {}, Expected after_ = {}, std::vector<Poke> results_ = {},
+           int cycles_ = -1, int pc_ = -1, std::uint16_t at_ = PROGRAM)
+        : name(name_), program(std::move(program_)), before(before_), memory(std::move(memory_)),
+          after(after_), results(std::move(results_)), cycles(cycles_), pc(pc_), at(at_) {}
+
     const char* name;
     std::vector<std::uint8_t> program;
     Registers before;
     std::vector<Poke> memory;
     Expected after;
     std::vector<Poke> results;
-    int cycles = -1;  // -1: not checked
-    int pc = -1;      // -1: just after the program
-    std::uint16_t at = PROGRAM;
-    int instructions = 1;
+    int cycles;  // -1: not checked
+    int pc;      // -1: just after the program
+    std::uint16_t at;
 };
 
 class CpuTest : public ::testing::Test {

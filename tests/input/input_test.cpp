@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "host/input/scripted_keyboard.h"
@@ -25,8 +26,16 @@ void set_map(const Map& rows) {
 class Input : public ::testing::Test {
 protected:
     void TearDown() override { devices.shutdown(); }
+    // A joystick that outlives the test body, since TearDown still releases it.
+    ScriptedJoystick& joystick(int buttons) {
+        stick_ = std::make_unique<ScriptedJoystick>(buttons);
+        return *stick_;
+    }
     CInput devices;
     ScriptedKeyboard keyboard;
+
+private:
+    std::unique_ptr<ScriptedJoystick> stick_;
 };
 
 TEST_F(Input, WithoutAKeyboardCreateFailsAndEveryKeyIsUp) {
@@ -37,7 +46,7 @@ TEST_F(Input, WithoutAKeyboardCreateFailsAndEveryKeyIsUp) {
 }
 
 TEST_F(Input, AcquireReachesBothDevices) {
-    ScriptedJoystick stick(4);
+    ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     devices.acquire(true);
     EXPECT_TRUE(keyboard.acquired());
@@ -75,7 +84,7 @@ struct ReadCase {
 class KeyboardReads : public Input, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(KeyboardReads, LostInputIsRetriedAFewTimesThenTheLastSnapshotAnswers) {
-    ScriptedJoystick stick(4);
+    ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     keyboard.set_key(DIK_X, true);
     ASSERT_TRUE(devices.key_down(DIK_X));
@@ -105,7 +114,7 @@ struct DefaultsCase {
 class JoystickDefaults : public Input, public ::testing::WithParamInterface<DefaultsCase> {};
 
 TEST_P(JoystickDefaults, StartGetsButton2OnlyWithFourButtonsOrMore) {
-    ScriptedJoystick stick(GetParam().buttons);
+    ScriptedJoystick& stick = joystick(GetParam().buttons);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     EXPECT_TRUE(devices.joystick_present);
     EXPECT_EQ(devices.button_count, GetParam().button_count);
@@ -119,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Input, JoystickDefaults,
                       DefaultsCase{6, 6, {5, 6, 7, 8, 5, 6, 8, 7}}));
 
 TEST_F(Input, WithoutAJoystickTheStatePassesThroughAndNoRowIsAssigned) {
-    ScriptedJoystick stick(6);
+    ScriptedJoystick& stick = joystick(6);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     ASSERT_EQ(devices.create(&keyboard, nullptr), 0);
     EXPECT_FALSE(devices.joystick_present);
@@ -138,7 +147,7 @@ struct StickCase {
 class MergeJoystick : public Input, public ::testing::WithParamInterface<StickCase> {};
 
 TEST_P(MergeJoystick, AddsTheRowsWhoseAssignmentHolds) {
-    ScriptedJoystick stick(32);
+    ScriptedJoystick& stick = joystick(32);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     set_map(GetParam().map);
     stick.set_axes(GetParam().x, GetParam().y);
@@ -172,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Input, MergeJoystick,
     case_name<StickCase>);
 
 TEST_F(Input, MergeOnlyAddsBits) {
-    ScriptedJoystick stick(4);
+    ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     EXPECT_EQ(devices.merge_joystick(0xFF), 0xFFu);
 }
@@ -180,7 +189,7 @@ TEST_F(Input, MergeOnlyAddsBits) {
 class JoystickReads : public Input, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(JoystickReads, LostInputIsRetriedAFewTimesThenNothingIsAdded) {
-    ScriptedJoystick stick(4);
+    ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     stick.set_button(0, true);
     stick.script_reads(GetParam().reads);
@@ -198,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Input, JoystickReads,
     case_name<ReadCase>);
 
 TEST_F(Input, AfterShutdownTheJoystickAddsNothing) {
-    ScriptedJoystick stick(4);
+    ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);
     stick.set_button(0, true);
     devices.shutdown();

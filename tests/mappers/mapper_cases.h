@@ -27,11 +27,11 @@ struct Write {
 };
 
 struct MapperCase {
-    const char* name;
-    ImageSpec image;
-    std::vector<Write> writes;
-    std::vector<int> prg;            // 8 KB bank at $8000, $A000, $C000, $E000; empty: unchecked
-    std::vector<int> chr;            // 1 KB bank of pattern pages 0-7; empty: unchecked
+    const char* name = "";
+    ImageSpec image = {};
+    std::vector<Write> writes = {};
+    std::vector<int> prg = {};       // 8 KB bank at $8000, $A000, $C000, $E000; empty: unchecked
+    std::vector<int> chr = {};       // 1 KB bank of pattern pages 0-7; empty: unchecked
     int mirror = UNCHECKED;          // nametable_mirror_xor afterwards
     const char* trace = nullptr;     // everything the writes print; null: unchecked
 };
@@ -83,10 +83,18 @@ protected:
         ::testing::internal::CaptureStdout();
         apply_writes(c.writes);
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        if (!c.prg.empty()) EXPECT_EQ(shown_prg_banks(), c.prg);
-        if (!c.chr.empty()) EXPECT_EQ(shown_chr_banks(), c.chr);
-        if (c.mirror != UNCHECKED) EXPECT_EQ(nametable_mirror_xor, c.mirror);
-        if (c.trace != nullptr) EXPECT_EQ(printed, c.trace);
+        if (!c.prg.empty()) {
+            EXPECT_EQ(shown_prg_banks(), c.prg);
+        }
+        if (!c.chr.empty()) {
+            EXPECT_EQ(shown_chr_banks(), c.chr);
+        }
+        if (c.mirror != UNCHECKED) {
+            EXPECT_EQ(nametable_mirror_xor, c.mirror);
+        }
+        if (c.trace != nullptr) {
+            EXPECT_EQ(printed, c.trace);
+        }
     }
 
     void run_cases(std::initializer_list<MapperCase> cases) {

@@ -78,9 +78,9 @@ TEST(AutoResetEvent, SignalFromAnotherThreadEndsAnUnlimitedWait) {
 
 TEST(AutoResetEvent, CloseReleasesAWaiterEmptyHanded) {
     static AutoResetEvent event;
-    static std::promise<void> waiting;
+    std::promise<void> waiting;
     event.open();
-    std::packaged_task<bool()> task([] {
+    std::packaged_task<bool()> task([&waiting] {
         waiting.set_value();
         return event.wait(WAIT_FOREVER);
     });

@@ -130,6 +130,21 @@ TEST_F(WindowChannel, WithdrawReportsARequestBeingServed) {
     EXPECT_TRUE(window_withdraw(WM_APP_TOGGLE_DISPLAY));
 }
 
+TEST_F(WindowChannel, ANestedServeDoesNotHideTheOuterRequest) {
+    window_post(WM_APP_TOGGLE_DISPLAY);
+    bool withdrawn_after_nested_serve = true;
+    window_serve([&](const WindowRequest& outer) {
+        if (outer.kind != WM_APP_TOGGLE_DISPLAY) return 0;
+        // As a modal loop inside the handler would.
+        window_post(WM_CLOSE);
+        window_serve([](const WindowRequest&) { return 0; });
+        withdrawn_after_nested_serve =
+            std::async(std::launch::async, [] { return window_withdraw(WM_APP_TOGGLE_DISPLAY); }).get();
+        return 0;
+    });
+    EXPECT_FALSE(withdrawn_after_nested_serve);
+}
+
 TEST_F(WindowChannel, WaitForRequestSeesQueuedRequestsAndNudges) {
     EXPECT_FALSE(window_wait_for_request(0));
     window_post(WM_CLOSE);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,8 @@ protected:
     }
 
     ScriptedKeyboard keyboard;
+    // Outlives the test body, since TearDown still releases it.
+    std::unique_ptr<ScriptedJoystick> stick;
     bool switch_requested = false;
 };
 
@@ -176,9 +179,9 @@ TEST_F(Poll, TheObserverRunsBeforeTheKeysAreRead) {
 }
 
 TEST_F(Poll, TheJoystickIsMergedWithTheQuitBitKept) {
-    ScriptedJoystick stick(4);
-    input.create(&keyboard, &stick);
-    stick.set_button(0, true);
+    stick = std::make_unique<ScriptedJoystick>(4);
+    input.create(&keyboard, stick.get());
+    stick->set_button(0, true);
     keyboard.set_keys({DIK_ESCAPE, DIK_Z});
     std::vector<WindowRequestKind> posted;
     EXPECT_EQ(poll(posted), POLL_QUIT | BUTTON_A | BUTTON_B);

@@ -28,7 +28,9 @@ constexpr int EXIT_RUN_DONE = 0;
 constexpr int EXIT_RUN_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-void complain(const std::string& message) { std::fprintf(stderr, "tarnwick-run: %s\n", message.c_str()); }
+void complain(const std::string& message) {
+    std::fprintf(stderr, "tarnwick-run: %s\n", message.c_str());
+}
 
 std::string file_problem(const std::string& path, const std::string& what) {
     return "cannot " + what + " '" + path + "': " + std::strerror(errno);
@@ -36,9 +38,10 @@ std::string file_problem(const std::string& path, const std::string& what) {
 
 int serve_window_request(const WindowRequest& request) {
     switch (request.kind) {
-    case WM_APP_TOGGLE_DISPLAY: answer_toggle_display(); return 0;
-    case WM_CLOSE: run_flag.store(0); return 0;
-    case WINDOW_MESSAGE_BOX: return headless_message_box(request.text, request.caption, request.flags);
+        case WM_APP_TOGGLE_DISPLAY: answer_toggle_display(); return 0;
+        case WM_CLOSE: run_flag.store(0); return 0;
+        case WINDOW_MESSAGE_BOX:
+            return headless_message_box(request.text, request.caption, request.flags);
     }
     return 0;
 }
@@ -57,14 +60,16 @@ bool load_schedule(const std::string& path, InputSchedule& schedule) {
 }
 
 std::string mode_text(const DisplayMode& mode) {
-    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" + std::to_string(mode.bits);
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+           std::to_string(mode.bits);
 }
 
 // The desktop offers only the modes of its list; so does the runner.
 bool mode_offered(const FullScreenMode& wanted, ScreenBackend& screen) {
     std::string offered;
     for (const DisplayMode& mode : screen.display_modes()) {
-        if (mode.width == wanted.width && mode.height == wanted.height && mode.bits == wanted.bits) return true;
+        if (mode.width == wanted.width && mode.height == wanted.height && mode.bits == wanted.bits)
+            return true;
         offered += (offered.empty() ? "" : " ") + mode_text(mode);
     }
     complain("--fullscreen: " + mode_text({wanted.width, wanted.height, wanted.bits, 0}) +
@@ -90,7 +95,8 @@ bool set_up_display(const RunnerOptions& options) {
     fullscreen_refresh = 0;
     toggle_display_mode();
     const Surface* shown = shown_surface();
-    if (shown != nullptr && shown->width() == fullscreen_width && shown->height() == fullscreen_height)
+    if (shown != nullptr && shown->width() == fullscreen_width &&
+        shown->height() == fullscreen_height)
         return true;
     complain("the display refused the full-screen mode");
     return false;
@@ -102,19 +108,23 @@ void tear_down_display() {
 }
 
 // Prints what was asked for; the exit status of the whole run.
-int report(const RunnerOptions& options, const SessionResult& result, double seconds, bool trace_written) {
+int report(const RunnerOptions& options, const SessionResult& result, double seconds,
+           bool trace_written) {
     int status = EXIT_RUN_DONE;
     if (options.blargg && result.blargg.signature) {
         std::fputs(result.blargg.text.c_str(), stdout);
-        if (!result.blargg.text.empty() && result.blargg.text.back() != '\n') std::fputc('\n', stdout);
+        if (!result.blargg.text.empty() && result.blargg.text.back() != '\n')
+            std::fputc('\n', stdout);
     }
-    if (options.frame_hash && result.captured) std::printf("%s\n", frame_hash_text(result.hash).c_str());
+    if (options.frame_hash && result.captured)
+        std::printf("%s\n", frame_hash_text(result.hash).c_str());
     if (options.frame_hash && !result.captured) {
         complain("the run ended before a frame could be hashed");
         status = EXIT_RUN_FAILED;
     }
     if (options.bench)
-        std::printf("frames=%llu seconds=%.3f fps=%.1f\n", static_cast<unsigned long long>(result.frames), seconds,
+        std::printf("frames=%llu seconds=%.3f fps=%.1f\n",
+                    static_cast<unsigned long long>(result.frames), seconds,
                     seconds > 0 ? static_cast<double>(result.frames) / seconds : 0.0);
     std::fflush(stdout);
     if (!trace_written) {
@@ -139,7 +149,8 @@ struct RunOutcome {
     double seconds;
 };
 
-RunOutcome run_cartridge(const RunnerOptions& options, const InputSchedule& schedule, std::FILE* trace) {
+RunOutcome run_cartridge(const RunnerOptions& options, const InputSchedule& schedule,
+                         std::FILE* trace) {
     ScriptedKeyboard keyboard;
     input.create(&keyboard, nullptr);
     session_begin({&options, &schedule, &keyboard, trace});
@@ -160,7 +171,8 @@ using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Everything the options name is checked before the run starts, so a long
 // run never ends in a usage error.
-bool prepare(const RunnerOptions& options, ScreenBackend& screen, InputSchedule& schedule, OutputFile& trace) {
+bool prepare(const RunnerOptions& options, ScreenBackend& screen, InputSchedule& schedule,
+             OutputFile& trace) {
     if (options.fullscreen && !mode_offered(*options.fullscreen, screen)) return false;
     if (!load_schedule(options.input_path, schedule)) return false;
     if (options.trace_path.empty()) return true;
@@ -198,7 +210,8 @@ int run(int argc, char** argv) {
         const bool trace_closed = trace == nullptr || std::fclose(trace.release()) == 0;
         const bool trace_written = trace_closed && !outcome.result->trace_failed;
         // Without a reset the loader refused the cartridge and has said why.
-        if (outcome.result->reset_seen) status = report(options, *outcome.result, outcome.seconds, trace_written);
+        if (outcome.result->reset_seen)
+            status = report(options, *outcome.result, outcome.seconds, trace_written);
     }
     tear_down_display();
     window_channel_detach();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <functional>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -43,7 +42,8 @@ constexpr const char* usage_text =
 constexpr int max_mode_side = 8192;
 
 bool parse_decimal(std::string_view text, std::uint64_t max, std::uint64_t& value) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value <= max;
@@ -72,7 +72,8 @@ bool parse_mode(std::string_view text, FullScreenMode& mode) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::size_t cut = i + 1 < parts.size() ? text.find('x') : text.size();
         if (cut == std::string_view::npos) return false;
-        if (!parse_decimal(text.substr(0, cut), max_mode_side, parts[i]) || parts[i] == 0) return false;
+        if (!parse_decimal(text.substr(0, cut), max_mode_side, parts[i]) || parts[i] == 0)
+            return false;
         text.remove_prefix(std::min(cut + 1, text.size()));
     }
     if (!valid_bits(parts[2])) return false;
@@ -80,87 +81,88 @@ bool parse_mode(std::string_view text, FullScreenMode& mode) {
     return true;
 }
 
-// Stores one option's value; false (with `error` set) when the value is refused.
-using ValueSetter = std::function<bool(RunnerOptions&, std::string_view, std::string& error)>;
+enum class OptionKind { flag, path, frames, surface, mode, address, instructions, help };
 
+// One row per option; flags and paths name the member they set.
 struct OptionRow {
     std::string_view name;
-    bool takes_value;
-    ValueSetter set;
+    OptionKind kind;
+    bool RunnerOptions::*flag = nullptr;
+    std::string RunnerOptions::*path = nullptr;
 };
 
-bool refuse(std::string& error, std::string_view name, std::string_view value, std::string_view wanted) {
-    error = std::string(name) + ": '" + std::string(value) + "' is not " + std::string(wanted);
-    return false;
+const OptionRow option_rows[] = {
+    {"--frames", OptionKind::frames},
+    {"--png", OptionKind::path, nullptr, &RunnerOptions::png_path},
+    {"--frame-hash", OptionKind::flag, &RunnerOptions::frame_hash},
+    {"--surface", OptionKind::surface},
+    {"--fullscreen", OptionKind::mode},
+    {"--show-fps", OptionKind::flag, &RunnerOptions::show_fps},
+    {"--input", OptionKind::path, nullptr, &RunnerOptions::input_path},
+    {"--trace", OptionKind::path, nullptr, &RunnerOptions::trace_path},
+    {"--start", OptionKind::address},
+    {"--max-instructions", OptionKind::instructions},
+    {"--blargg", OptionKind::flag, &RunnerOptions::blargg},
+    {"--bench", OptionKind::flag, &RunnerOptions::bench},
+    {"--mapper-trace", OptionKind::flag, &RunnerOptions::mapper_trace},
+    {"--help", OptionKind::help},
+};
+
+bool takes_value(OptionKind kind) { return kind != OptionKind::flag && kind != OptionKind::help; }
+
+// Why a value is refused: the empty string when it is taken.
+std::string store_number(OptionKind kind, std::string_view value, RunnerOptions& options) {
+    std::uint64_t number = 0;
+    switch (kind) {
+        case OptionKind::frames:
+            if (!parse_decimal(value, std::numeric_limits<std::uint32_t>::max(), number) ||
+                number == 0)
+                return "a frame count of at least 1";
+            options.frames = static_cast<std::uint32_t>(number);
+            return {};
+        case OptionKind::surface:
+            if (!parse_decimal(value, 32, number) || !valid_bits(number))
+                return "one of 8, 15, 16, 24 and 32";
+            options.surface_bits = static_cast<int>(number);
+            return {};
+        case OptionKind::instructions:
+            if (!parse_decimal(value, std::numeric_limits<std::uint64_t>::max(), number))
+                return "an instruction count";
+            options.max_instructions = number;
+            return {};
+        default: return {};
+    }
 }
 
-bool set_flag(bool& flag) {
-    flag = true;
-    return true;
-}
-
-const std::array<OptionRow, 14>& option_table() {
-    static const std::array<OptionRow, 14> rows = {{
-        {"--frames", true,
-         [](RunnerOptions& o, std::string_view v, std::string& e) {
-             std::uint64_t n = 0;
-             if (!parse_decimal(v, std::numeric_limits<std::uint32_t>::max(), n) || n == 0)
-                 return refuse(e, "--frames", v, "a frame count of at least 1");
-             o.frames = static_cast<std::uint32_t>(n);
-             return true;
-         }},
-        {"--png", true, [](RunnerOptions& o, std::string_view v, std::string&) { o.png_path = v; return true; }},
-        {"--frame-hash", false, [](RunnerOptions& o, std::string_view, std::string&) { return set_flag(o.frame_hash); }},
-        {"--surface", true,
-         [](RunnerOptions& o, std::string_view v, std::string& e) {
-             std::uint64_t bits = 0;
-             if (!parse_decimal(v, 32, bits) || !valid_bits(bits))
-                 return refuse(e, "--surface", v, "one of 8, 15, 16, 24 and 32");
-             o.surface_bits = static_cast<int>(bits);
-             return true;
-         }},
-        {"--fullscreen", true,
-         [](RunnerOptions& o, std::string_view v, std::string& e) {
-             FullScreenMode mode;
-             if (!parse_mode(v, mode)) return refuse(e, "--fullscreen", v, "a mode WIDTHxHEIGHTxBITS");
-             o.fullscreen = mode;
-             return true;
-         }},
-        {"--show-fps", false, [](RunnerOptions& o, std::string_view, std::string&) { return set_flag(o.show_fps); }},
-        {"--input", true, [](RunnerOptions& o, std::string_view v, std::string&) { o.input_path = v; return true; }},
-        {"--trace", true, [](RunnerOptions& o, std::string_view v, std::string&) { o.trace_path = v; return true; }},
-        {"--start", true,
-         [](RunnerOptions& o, std::string_view v, std::string& e) {
-             std::uint16_t address = 0;
-             if (!parse_hex_address(v, address)) return refuse(e, "--start", v, "a hexadecimal address");
-             o.start_address = address;
-             return true;
-         }},
-        {"--max-instructions", true,
-         [](RunnerOptions& o, std::string_view v, std::string& e) {
-             std::uint64_t n = 0;
-             if (!parse_decimal(v, std::numeric_limits<std::uint64_t>::max(), n))
-                 return refuse(e, "--max-instructions", v, "an instruction count");
-             o.max_instructions = n;
-             return true;
-         }},
-        {"--blargg", false, [](RunnerOptions& o, std::string_view, std::string&) { return set_flag(o.blargg); }},
-        {"--bench", false, [](RunnerOptions& o, std::string_view, std::string&) { return set_flag(o.bench); }},
-        {"--mapper-trace", false,
-         [](RunnerOptions& o, std::string_view, std::string&) { return set_flag(o.mapper_trace); }},
-        {"--help", false, nullptr},
-    }};
-    return rows;
+std::string store_value(const OptionRow& row, std::string_view value, RunnerOptions& options) {
+    switch (row.kind) {
+        case OptionKind::path: options.*row.path = value; return {};
+        case OptionKind::mode: {
+            FullScreenMode mode;
+            if (!parse_mode(value, mode)) return "a mode WIDTHxHEIGHTxBITS";
+            options.fullscreen = mode;
+            return {};
+        }
+        case OptionKind::address: {
+            std::uint16_t address = 0;
+            if (!parse_hex_address(value, address)) return "a hexadecimal address";
+            options.start_address = address;
+            return {};
+        }
+        default: return store_number(row.kind, value, options);
+    }
 }
 
 const OptionRow* find_option(std::string_view name) {
     if (name == "-h") name = "--help";
-    for (const OptionRow& row : option_table())
+    for (const OptionRow& row : option_rows)
         if (row.name == name) return &row;
     return nullptr;
 }
 
-ParseResult usage_error(std::string message) { return {ParseOutcome::usage_error, std::move(message)}; }
+ParseResult usage_error(std::string message) {
+    return {ParseOutcome::usage_error, std::move(message)};
+}
 
 }  // namespace
 
@@ -170,24 +172,24 @@ ParseResult parse_runner_options(int argc, const char* const* argv, RunnerOption
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (!word.starts_with("-")) {
-            if (!options.rom.empty()) return usage_error("only one ROM can be run, '" + std::string(word) + "' is a second");
+            if (!options.rom.empty())
+                return usage_error("only one ROM can be run; '" + std::string(word) +
+                                   "' is a second");
             options.rom = word;
             continue;
         }
         const OptionRow* row = find_option(word);
         if (row == nullptr) return usage_error("unknown option '" + std::string(word) + "'");
-        if (!seen.insert(row->name).second) return usage_error(std::string(row->name) + " given twice");
-        if (row->set == nullptr) {
-            help = true;
-            continue;
-        }
-        std::string_view value;
-        if (row->takes_value) {
-            if (i + 1 >= argc) return usage_error(std::string(row->name) + " needs a value");
-            value = argv[++i];
-        }
-        std::string error;
-        if (!row->set(options, value, error)) return usage_error(error);
+        const std::string name(row->name);
+        if (!seen.insert(row->name).second) return usage_error(name + " given twice");
+        if (row->kind == OptionKind::help) help = true;
+        if (row->kind == OptionKind::flag) options.*row->flag = true;
+        if (!takes_value(row->kind)) continue;
+        if (i + 1 >= argc) return usage_error(name + " needs a value");
+        const std::string_view value = argv[++i];
+        const std::string wanted = store_value(*row, value, options);
+        if (!wanted.empty())
+            return usage_error(name + ": '" + std::string(value) + "' is not " + wanted);
     }
     if (help) return {ParseOutcome::help, {}};
     if (options.rom.empty()) return usage_error("no ROM given");

@@ -32,7 +32,8 @@ constexpr std::array<ButtonKey, 8> button_keys = {{
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -46,7 +47,8 @@ bool button_named(std::string_view name, ControllerState& button) {
 }
 
 bool parse_frame(std::string_view text, std::uint64_t& frame) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frame);
     return error == std::errc() && end == text.data() + text.size();
@@ -108,8 +110,9 @@ bool InputSchedule::parse(std::istream& in, std::string& error) {
 }
 
 ControllerState InputSchedule::buttons_at(std::uint64_t frame) const {
-    const auto after = std::upper_bound(steps_.begin(), steps_.end(), frame,
-                                        [](std::uint64_t f, const Step& step) { return f < step.frame; });
+    const auto after =
+        std::upper_bound(steps_.begin(), steps_.end(), frame,
+                         [](std::uint64_t f, const Step& step) { return f < step.frame; });
     return after == steps_.begin() ? 0 : std::prev(after)->buttons;
 }
 

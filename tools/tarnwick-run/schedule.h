@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 class InputSchedule {
-public:
+   public:
     // schedule.cpp
     // Reads lines "FRAME BUTTON..." ('-' for none; '#' starts a comment). On a
     // bad line returns false with `error` naming the line.
@@ -20,7 +20,7 @@ public:
     ControllerState buttons_at(std::uint64_t frame) const;
     bool empty() const { return steps_.empty(); }
 
-private:
+   private:
     struct Step {
         std::uint64_t frame;
         ControllerState buttons;

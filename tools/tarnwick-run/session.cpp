@@ -44,11 +44,13 @@ Rect shown_area(const Surface& shown) {
 void capture() {
     if (result.captured) return;
     result.captured = true;
-    if (plan.options->frame_hash && frame_buffer != nullptr) result.hash = frame_hash(*frame_buffer);
+    if (plan.options->frame_hash && frame_buffer != nullptr)
+        result.hash = frame_hash(*frame_buffer);
     const Surface* shown = shown_surface();
     if (!plan.options->png_path.empty() && shown != nullptr) {
-        const Palette* palette =
-            primary_surface != nullptr && primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+        const Palette* palette = primary_surface != nullptr && primary_surface->has_palette()
+                                     ? &primary_surface->palette()
+                                     : nullptr;
         result.picture = surface_picture(*shown, shown_area(*shown), palette);
     }
 }
@@ -113,7 +115,8 @@ void session_begin(const SessionPlan& new_plan) {
     trace_attach(plan.trace);
     frame_end_observer = on_frame_end;
     after_reset_observer = on_reset;
-    const bool per_instruction = plan.trace != nullptr || plan.options->max_instructions.has_value();
+    const bool per_instruction =
+        plan.trace != nullptr || plan.options->max_instructions.has_value();
     cpu_trace_hook = per_instruction ? before_instruction : nullptr;
 }
 

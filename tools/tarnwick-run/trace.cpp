@@ -20,7 +20,8 @@ bool trace_error = false;
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
 char* put_hex(char* out, unsigned value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) out[digits - 1 - i] = hex_digits[(value >> (4 * i)) & 0xF];
+    for (int i = digits - 1; i >= 0; --i)
+        out[digits - 1 - i] = hex_digits[(value >> (4 * i)) & 0xF];
     return out + digits;
 }
 
@@ -31,7 +32,8 @@ char* put_text(char* out, const char* text) {
 }
 
 void write_out() {
-    if (trace_used != 0 && std::fwrite(trace_buffer.data(), 1, trace_used, trace_file) != trace_used)
+    if (trace_used != 0 &&
+        std::fwrite(trace_buffer.data(), 1, trace_used, trace_file) != trace_used)
         trace_error = true;
     trace_used = 0;
 }

@@ -1,0 +1,79 @@
+// Loading the cartridge: the loader's messages reach standard error, and the
+// exit status tells a refused cartridge from a run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/runner/runner_support.h"
+#include "tests/support/roms.h"
+
+namespace tarnwick::test {
+namespace {
+
+std::string looping_image(int mapper = 0) {
+    ImageSpec spec;
+    spec.mapper = mapper;
+    return program_image(Program().halt(), spec);
+}
+
+TEST(RunnerLoad, MissingFileIsReportedAndFails) {
+    const RunnerResult result = run_runner({"/nonexistent/game.nes"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("Error!: That File Could Not Be Opened...Please Try Again!\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(RunnerLoad, FileWithoutTheMagicIsReportedAndFails) {
+    std::vector<std::uint8_t> bytes = make_image({});
+    bytes[3] = 0x00;
+    const std::string path = write_temp_file(bytes, "bad-magic.nes");
+    const RunnerResult result = run_runner({path});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("ROM Error!: " + path + " is not iNES format."), std::string::npos)
+        << result.err;
+}
+
+TEST(RunnerLoad, RefusedCartridgePrintsNoResults) {
+    const std::string png = temp_output("refused.png");
+    const RunnerResult result =
+        run_runner({"--frame-hash", "--bench", "--png", png, "/nonexistent/game.nes"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(read_png(png).ok) << "no picture is written for a run that never started";
+}
+
+TEST(RunnerLoad, UnsupportedMapperIsReportedAndTheGameRuns) {
+    const RunnerResult result = run_runner({"--frames", "3", "--frame-hash", looping_image(64)});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.err.find(
+                  "Mapper Error: That Mapper is not yet supported. =(  Tarnwick will attempt to "
+                  "run the game anyway. \n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out.size(), 17u) << "the frame hash still comes: " << result.out;
+}
+
+TEST(RunnerLoad, SupportedCartridgeRunsQuietly) {
+    const RunnerResult result = run_runner({"--frames", "30", looping_image()});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(RunnerLoad, MapperTraceReachesStandardOutputOnlyWhenAsked) {
+    // Mapper 11 traces every register write; this program makes one.
+    ImageSpec spec;
+    spec.prg_units = 2;
+    spec.mapper = 11;
+    const std::string image = program_image(Program().lda(0x00).sta(0x8000).halt(), spec);
+    EXPECT_EQ(run_runner({"--frames", "2", image}).out, "");
+    const RunnerResult traced = run_runner({"--frames", "2", "--mapper-trace", image});
+    EXPECT_EQ(traced.exit_status, 0);
+    EXPECT_EQ(traced.out, "$8000:$00\n");
+}
+
+}  // namespace
+}  // namespace tarnwick::test
