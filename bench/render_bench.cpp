@@ -22,10 +22,12 @@ namespace {
 bool load_busy_cartridge(std::mt19937& random) {
     std::vector<std::uint8_t> image = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     image.resize(16 + PRG_UNIT, 0xEA);
-    for (std::uint32_t i = 0; i < CHR_UNIT; ++i) image.push_back(static_cast<std::uint8_t>(random()));
+    for (std::uint32_t i = 0; i < CHR_UNIT; ++i)
+        image.push_back(static_cast<std::uint8_t>(random()));
     const auto path = std::filesystem::temp_directory_path() / "tarnwick-render-bench.nes";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
     const int result = cartridge_load(path.string().c_str());
     std::filesystem::remove(path);
     return result == 0;

@@ -97,7 +97,8 @@ void build_palette_words(int palette, const std::uint8_t* colours) {
 
 void refresh_palette_words() {
     const std::uint8_t* palettes = vram + PALETTES;
-    if (palette_words_built && std::memcmp(palette_seen.data(), palettes, palette_seen.size()) == 0) return;
+    if (palette_words_built && std::memcmp(palette_seen.data(), palettes, palette_seen.size()) == 0)
+        return;
     for (int palette = 0; palette < 8; ++palette) {
         std::uint8_t* seen = &palette_seen[4 * palette];
         const std::uint8_t* colours = palettes + 4 * palette;
@@ -168,7 +169,8 @@ const std::uint8_t* pattern_bytes(std::uint32_t address) {
 template <std::size_t... Rows>
 void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
                      std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])), ...);
+    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])),
+     ...);
 }
 
 // The lines of one batch that fall within one row of tiles.
@@ -180,36 +182,39 @@ struct TileRow {
     std::uint32_t table;  // name table the row starts in
 };
 
-void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
-    // Copied to locals: a pixel store may alias any global, which would be reloaded.
-    const std::uint8_t* const memory = vram;
+// Tiles `from` to `to` - 1 of one name-table row, drawn from `out` on.
+std::uint8_t* draw_tile_span(const TileRow& row, std::uint32_t pattern_base, std::uint32_t table,
+                             int from, int to, std::uint8_t* out) {
+    // Taken once: a pixel store may alias any global, which would then be reloaded.
+    const std::uint8_t* const names = vram + table + row.tile_row * 32;
+    const std::uint8_t* const attributes = vram + table + ATTRIBUTES + (row.tile_row >> 2) * 8;
+    const int attribute_shift = (row.tile_row & 2) * 2;
     const int count = row.count;
     const int first_pattern_row = row.pattern_row;
-    const int name_row = row.tile_row * 32;
-    const int attribute_row = ATTRIBUTES + (row.tile_row >> 2) * 8;
-    const int attribute_shift = (row.tile_row & 2) * 2;
-    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
-    int column = batch_scroll_x >> 3;
-    std::uint32_t table = row.table;
-    for (int tile = 0; tile < TILES_PER_ROW; ++tile, out += 8) {
-        const std::uint8_t* names = memory + table;
-        const int attribute = names[attribute_row + (column >> 2)];
-        const PaletteWords& words = palette_words[(attribute >> ((column & 2) + attribute_shift)) & 3];
-        const TilePairs pairs = tile_pairs(pattern_bytes(pattern_base + names[name_row + column] * 16u));
+    for (int column = from; column < to; ++column, out += 8) {
+        const int palette = (attributes[column >> 2] >> ((column & 2) + attribute_shift)) & 3;
+        const PaletteWords& words = palette_words[palette];
+        const TilePairs pairs = tile_pairs(pattern_bytes(pattern_base + names[column] * 16u));
         if (count == 8) {
             store_tile_rows(out, words, pairs, std::make_index_sequence<8>());
-        } else {
-            for (int line = 0; line < count; ++line) {
-                const int pattern_row = first_pattern_row + line;
-                store_pixels(out + line * FRAME_PITCH,
-                             row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
-            }
+            continue;
         }
-        if (++column == 32) {
-            column = 0;
-            table ^= 0x400;
+        for (int line = 0; line < count; ++line) {
+            const int pattern_row = first_pattern_row + line;
+            store_pixels(out + line * FRAME_PITCH,
+                         row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
         }
     }
+    return out;
+}
+
+// The row's 33 tiles run to the end of the table's row, then on in the horizontally adjacent table.
+void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
+    const int column = batch_scroll_x >> 3;
+    const int rest = TILES_PER_ROW - (32 - column);
+    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
+    out = draw_tile_span(row, pattern_base, row.table, column, 32, out);
+    draw_tile_span(row, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
@@ -252,7 +257,8 @@ void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low,
     store_pixels(out, (pixels & ~written) | (colours & written));
 }
 
-void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base, int first, int last) {
+void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base, int first,
+                 int last) {
     const int top = entry[0];
     const int from = std::max(first, top);
     const int to = std::min(last, top + height - 1);
@@ -260,8 +266,8 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     const unsigned tile = entry[1];
     const unsigned attributes = entry[2];
     // A tall sprite's tile pair is 32-byte aligned, so it too lies within one page.
-    const std::uint8_t* tiles = pattern_bytes(height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16
-                                                           : small_base + tile * 16);
+    const std::uint8_t* tiles = pattern_bytes(
+        height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16 : small_base + tile * 16);
     const PaletteWords& words = palette_words[4 + (attributes & SPRITE_PALETTE)];
     const bool flip_x = (attributes & SPRITE_FLIP_X) != 0;
     const bool flip_y = (attributes & SPRITE_FLIP_Y) != 0;
@@ -297,7 +303,8 @@ bool clamp_lines(int& first, int& last) {
 void render_lines(int first, int last) {
     if (!clamp_lines(first, last)) return;
     if ((ppu_mask & MASK_BACKGROUND) == 0) {
-        for (int line = first; line <= last; ++line) std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+        for (int line = first; line <= last; ++line)
+            std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
         return;
     }
     refresh_palette_words();

@@ -1,5 +1,6 @@
 // The built-in font of the FPS counter: each glyph is 5 x 7 pixels from
 // column 1 and row 0 of its cell, so neighbouring figures keep a gap.
+#include <algorithm>
 #include <array>
 
 #include "host/display/surface.h"
@@ -46,16 +47,22 @@ bool Surface::text_out(int x, int y, std::string_view text, const Palette* palet
     std::uint32_t black = 0;
     if ((format_.flags & DDPF_PALETTEINDEXED8) != 0) {
         const Palette* colours = palette != nullptr ? palette : (has_palette_ ? &palette_ : nullptr);
-        white = colours != nullptr ? static_cast<std::uint32_t>(nearest_palette_index(*colours, 255, 255, 255)) : 255;
-        black = colours != nullptr ? static_cast<std::uint32_t>(nearest_palette_index(*colours, 0, 0, 0)) : 0;
+        white = colours != nullptr ? std::uint32_t(nearest_palette_index(*colours, 255, 255, 255)) : 255;
+        black = colours != nullptr ? std::uint32_t(nearest_palette_index(*colours, 0, 0, 0)) : 0;
     }
+    const int bytes = bytes_per_pixel(format_);
+    const int top = std::max(y, 0), bottom = std::min(y + FONT_CELL_HEIGHT, height_);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Glyph& glyph = glyph_for(text[i]);
         const int cell_x = x + static_cast<int>(i) * FONT_CELL_WIDTH;
-        for (int row = 0; row < FONT_CELL_HEIGHT; ++row) {
-            const std::uint8_t bits = cell_row(glyph, row);
-            for (int column = 0; column < FONT_CELL_WIDTH; ++column)
-                set_pixel(cell_x + column, y + row, (bits >> (7 - column) & 1) != 0 ? white : black);
+        const int left = std::max(cell_x, 0), right = std::min(cell_x + FONT_CELL_WIDTH, width_);
+        for (int row = top; row < bottom && left < right; ++row) {
+            const std::uint8_t bits = cell_row(glyph, row - y);
+            std::uint8_t* at = pixels_.data() + static_cast<std::size_t>(row) * pitch_ + left * bytes;
+            for (int column = left - cell_x; column < right - cell_x; ++column, at += bytes) {
+                const std::uint32_t value = (bits >> (7 - column) & 1) != 0 ? white : black;
+                for (int k = 0; k < bytes; ++k) at[k] = k < 4 ? std::uint8_t(value >> (8 * k)) : 0;
+            }
         }
     }
     return true;

@@ -126,27 +126,50 @@ void store_little_endian(std::uint8_t* at, Value value) {
     }
 }
 
+// One table lookup per pixel, four pixels a step: the loop's own cost was
+// as large as the lookups' in a plain loop.
+template <typename Pixel>
+void convert_row_whole(std::uint8_t* to, const std::uint8_t* from, int width) {
+    constexpr int size = sizeof(Pixel);
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        store_little_endian(to + size * i, static_cast<Pixel>(colour_table[from[i]]));
+        store_little_endian(to + size * (i + 1), static_cast<Pixel>(colour_table[from[i + 1]]));
+        store_little_endian(to + size * (i + 2), static_cast<Pixel>(colour_table[from[i + 2]]));
+        store_little_endian(to + size * (i + 3), static_cast<Pixel>(colour_table[from[i + 3]]));
+    }
+    for (; i < width; ++i) store_little_endian(to + size * i, static_cast<Pixel>(colour_table[from[i]]));
+}
+
+// Two pixels, 6 bytes: the second one's low byte tops the first word.
+void store_pair_24(std::uint8_t* to, std::uint32_t first, std::uint32_t second) {
+    store_little_endian(to, (first & 0xFFFFFF) | second << 24);
+    store_little_endian(to + 4, static_cast<std::uint16_t>(second >> 8));
+}
+
+void convert_row_24(std::uint8_t* to, const std::uint8_t* from, int width) {
+    const int pairs = width / 2;
+    int pair = 0;
+    for (; pair + 2 <= pairs; pair += 2, from += 4, to += 12) {
+        store_pair_24(to, colour_table[from[0]], colour_table[from[1]]);
+        store_pair_24(to + 6, colour_table[from[2]], colour_table[from[3]]);
+    }
+    if (pair < pairs) store_pair_24(to, colour_table[from[0]], colour_table[from[1]]);
+}
+
+// Any other byte count: that many low bytes of the value (zeros past its four).
+void convert_row_other(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
+    for (int i = 0; i < width; ++i)
+        for (int k = 0; k < bytes; ++k)
+            to[i * bytes + k] = k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
+}
+
 void convert_row(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
     switch (bytes) {
-    case 2:
-        for (int i = 0; i < width; ++i) store_little_endian(to + 2 * i, static_cast<std::uint16_t>(colour_table[from[i]]));
-        break;
-    case 3:
-        // Two pixels per step, 6 bytes: the second one's low byte tops the first word.
-        for (int i = 0; i < width / 2; ++i) {
-            const std::uint32_t first = colour_table[from[2 * i]], second = colour_table[from[2 * i + 1]];
-            store_little_endian(to + 6 * i, (first & 0xFFFFFF) | second << 24);
-            store_little_endian(to + 6 * i + 4, static_cast<std::uint16_t>(second >> 8));
-        }
-        break;
-    case 4:
-        for (int i = 0; i < width; ++i) store_little_endian(to + 4 * i, colour_table[from[i]]);
-        break;
-    default:
-        for (int i = 0; i < width; ++i)
-            for (int k = 0; k < bytes; ++k)
-                to[i * bytes + k] = k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
-        break;
+    case 2: convert_row_whole<std::uint16_t>(to, from, width); break;
+    case 3: convert_row_24(to, from, width); break;
+    case 4: convert_row_whole<std::uint32_t>(to, from, width); break;
+    default: convert_row_other(to, from, width, bytes); break;
     }
 }
 

@@ -15,7 +15,7 @@ std::uint32_t read_pixel(const std::uint8_t* at, int bytes) {
 }
 
 void write_pixel(std::uint8_t* at, int bytes, std::uint32_t value) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i) at[i] = i < 4 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0;
 }
 
 std::uint8_t channel_level(std::uint32_t pixel, std::uint32_t mask) {

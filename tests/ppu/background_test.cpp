@@ -23,7 +23,8 @@ std::uint8_t attribute_byte(int group_row, int group_column) {
     int value = 0;
     for (int quarter_row = 0; quarter_row < 2; ++quarter_row)
         for (int quarter_column = 0; quarter_column < 2; ++quarter_column) {
-            const int palette = (2 * group_row + quarter_row + 2 * group_column + quarter_column) & 3;
+            const int palette =
+                (2 * group_row + quarter_row + 2 * group_column + quarter_column) & 3;
             value |= palette << (quarter_column * 2 + quarter_row * 4);
         }
     return static_cast<std::uint8_t>(value);
@@ -35,7 +36,8 @@ void fill_identifying_tables() {
         for (int row = 0; row < 30; ++row)
             for (int column = 0; column < 32; ++column)
                 names[row * 32 + column] = tile_number(table, row, column);
-        for (int group = 0; group < 64; ++group) names[0x3C0 + group] = attribute_byte(group / 8, group % 8);
+        for (int group = 0; group < 64; ++group)
+            names[0x3C0 + group] = attribute_byte(group / 8, group % 8);
     }
     for (int tile = 0; tile < 256; ++tile)
         for (int row = 0; row < 8; ++row) {
@@ -67,7 +69,7 @@ DecodedTile decode_tile(int line, int column) {
 }
 
 class BackgroundTest : public PpuTest {
-protected:
+   protected:
     void SetUp() override {
         PpuTest::SetUp();
         fill_identifying_tables();
@@ -78,13 +80,14 @@ struct ScrollCase {
     std::string name;
     std::uint8_t ctrl;
     int scroll_x, scroll_y;
-    int first;   // batch drawn as render_lines(first, 231)
-    int line;    // frame-buffer row inspected
-    int column;  // frame-buffer column where the tile starts
+    int first;                                      // batch drawn as render_lines(first, 231)
+    int line;                                       // frame-buffer row inspected
+    int column;                                     // frame-buffer column where the tile starts
     int table, tile_row, tile_column, pattern_row;  // what must be drawn there
 };
 
-class BackgroundScrollTest : public BackgroundTest, public ::testing::WithParamInterface<ScrollCase> {};
+class BackgroundScrollTest : public BackgroundTest,
+                             public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(BackgroundScrollTest, DrawsTheExpectedTile) {
     const ScrollCase& c = GetParam();

@@ -43,7 +43,7 @@ struct CaseName {
 };
 
 class PpuTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         ASSERT_EQ(load_image(ImageSpec{.prg_units = 1, .chr_units = 0}), 0);
         machine_reset(main_cpu);
@@ -67,7 +67,8 @@ protected:
 
     static void write_sprite(int entry, int y, int tile, int attributes, int x) {
         ppu_register_write(0x2003, static_cast<std::uint8_t>(entry * 4));
-        for (int value : {y, tile, attributes, x}) ppu_register_write(0x2004, static_cast<std::uint8_t>(value));
+        for (int value : {y, tile, attributes, x})
+            ppu_register_write(0x2004, static_cast<std::uint8_t>(value));
     }
 
     // Every row of the tile at `address` gets the same two planes.

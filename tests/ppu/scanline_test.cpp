@@ -12,7 +12,7 @@ namespace {
 constexpr int MARKED_COLUMN = 1;  // tile column drawn in colour 1; all others colour 0
 
 class ScanlineTest : public PpuTest {
-protected:
+   protected:
     void SetUp() override {
         PpuTest::SetUp();
         fill_tile(0x0010, 0xFF, 0x00);
@@ -135,7 +135,8 @@ TEST_F(ScanlineTest, UnchangedScrollDrawsTheWholeFrameAtLine231) {
     for (int line = 8; line <= 231; ++line) ASSERT_EQ(pixel(line, 0), UNTOUCHED) << line;
     EXPECT_EQ(hook(), REQ_NONE);
     EXPECT_EQ(scanline, 232);
-    for (int line = 8; line <= 231; ++line) ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
+    for (int line = 8; line <= 231; ++line)
+        ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
     hook();
     EXPECT_EQ(scanline, 233);
 }
@@ -156,7 +157,8 @@ TEST_F(ScanlineTest, ScrollWrittenOnLine100SplitsThePicture) {
     write_scroll(8, 0);
     hook();
     EXPECT_EQ(batch_start, 101);
-    for (int line = 8; line <= 100; ++line) ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
+    for (int line = 8; line <= 100; ++line)
+        ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
     EXPECT_EQ(pixel(101, 0), UNTOUCHED);
     run_to(232);
     for (int line = 8; line <= 100; ++line) ASSERT_FALSE(shows_marked_column(line)) << line;
@@ -171,7 +173,8 @@ TEST_F(ScanlineTest, NameTableChangeWithoutScrollAffectsTheWholeBatch) {
     run_to(150);
     ppu_register_write(0x2000, 0x01);
     run_to(232);
-    for (int line = 8; line <= 231; ++line) ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
+    for (int line = 8; line <= 231; ++line)
+        ASSERT_EQ(pixel(line, 0), background_value(0, 0)) << line;
 }
 
 TEST_F(ScanlineTest, PauseFreezesTheFrame) {

@@ -20,12 +20,13 @@ constexpr int SPRITE_Y = 100;
 constexpr int SPRITE_X = 40;
 
 class SpriteTest : public PpuTest {
-protected:
+   protected:
     void SetUp() override {
         PpuTest::SetUp();
         fill_tile(SOLID_BACKGROUND_TILE * 16, 0xFF, 0xFF);
         fill_tile(MIXED_TILE * 16, 0xF0, 0x3C);
-        for (int row = 0; row < 8; ++row) vram[DIAGONAL_TILE * 16 + row] = static_cast<std::uint8_t>(0x80 >> row);
+        for (int row = 0; row < 8; ++row)
+            vram[DIAGONAL_TILE * 16 + row] = static_cast<std::uint8_t>(0x80 >> row);
         fill_tile(SOLID_TILE * 16, 0xFF, 0x00);
         fill_tile((SOLID_TILE + 1) * 16, 0xFF, 0x00);
         fill_tile(DOT_TILE * 16, 0x80, 0x00);
@@ -52,7 +53,8 @@ TEST_P(SpritePixelTest, ColoursComeFromTheSpritePalette) {
     for (int line = SPRITE_Y; line < SPRITE_Y + 8; ++line)
         for (int i = 0; i < 8; ++i) {
             const int colour = c.colours[i];
-            const int expected = colour == 0 ? background_value(0, 0) : sprite_value(c.attributes & 3, colour);
+            const int expected =
+                colour == 0 ? background_value(0, 0) : sprite_value(c.attributes & 3, colour);
             EXPECT_EQ(pixel(line, SPRITE_X + i), expected) << "line " << line << " pixel " << i;
         }
 }
@@ -60,7 +62,8 @@ TEST_P(SpritePixelTest, ColoursComeFromTheSpritePalette) {
 INSTANTIATE_TEST_SUITE_P(Cases, SpritePixelTest,
                          ::testing::Values(PixelCase{"Plain", 0x00, {1, 1, 3, 3, 2, 2, 0, 0}},
                                            PixelCase{"Palette2", 0x02, {1, 1, 3, 3, 2, 2, 0, 0}},
-                                           PixelCase{"Palette3FlippedX", 0x43, {0, 0, 2, 2, 3, 3, 1, 1}}),
+                                           PixelCase{
+                                               "Palette3FlippedX", 0x43, {0, 0, 2, 2, 3, 3, 1, 1}}),
                          CaseName());
 
 struct FlipCase {
@@ -98,7 +101,8 @@ struct PlacementCase {
     int drawn_first, drawn_last;  // lines that show the sprite; empty when last < first
 };
 
-class SpritePlacementTest : public SpriteTest, public ::testing::WithParamInterface<PlacementCase> {};
+class SpritePlacementTest : public SpriteTest,
+                            public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(SpritePlacementTest, DrawsRowsOnTheDrawnLinesOnly) {
     const PlacementCase& c = GetParam();
@@ -109,7 +113,8 @@ TEST_P(SpritePlacementTest, DrawsRowsOnTheDrawnLinesOnly) {
         const bool drawn = line >= c.drawn_first && line <= c.drawn_last;
         const auto& row = frame_buffer->rows[line];
         for (int column = 8 + c.x; column < 8 + c.x + 8; ++column)
-            ASSERT_EQ(row[column] == sprite_value(0, 1), drawn) << "line " << line << " column " << column;
+            ASSERT_EQ(row[column] == sprite_value(0, 1), drawn)
+                << "line " << line << " column " << column;
         EXPECT_NE(row[8 + c.x - 1], sprite_value(0, 1)) << "line " << line;
         if (8 + c.x + 8 < FRAME_PITCH) {
             EXPECT_NE(row[8 + c.x + 8], sprite_value(0, 1)) << "line " << line;
@@ -117,19 +122,20 @@ TEST_P(SpritePlacementTest, DrawsRowsOnTheDrawnLinesOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpritePlacementTest,
-                         ::testing::Values(PlacementCase{"TopRowOnLineY", false, 100, 0, 100, 107},
-                                           PlacementCase{"XAbove248RunsIntoMargin", false, 100, 250, 100, 107},
-                                           PlacementCase{"X255EndsAtColumn270", false, 100, 255, 100, 107},
-                                           PlacementCase{"Y230KeepsTwoRows", false, 230, 20, 230, 231},
-                                           PlacementCase{"Y0StaysAboveDrawnLines", false, 0, 20, 1, 0},
-                                           PlacementCase{"Y4ShowsItsLowerHalf", false, 4, 20, 8, 11},
-                                           PlacementCase{"Y255NeverDrawn", false, 255, 20, 1, 0},
-                                           PlacementCase{"TallSixteenRows", true, 100, 20, 100, 115},
-                                           PlacementCase{"TallY220Clipped", true, 220, 20, 220, 231}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpritePlacementTest,
+    ::testing::Values(PlacementCase{"TopRowOnLineY", false, 100, 0, 100, 107},
+                      PlacementCase{"XAbove248RunsIntoMargin", false, 100, 250, 100, 107},
+                      PlacementCase{"X255EndsAtColumn270", false, 100, 255, 100, 107},
+                      PlacementCase{"Y230KeepsTwoRows", false, 230, 20, 230, 231},
+                      PlacementCase{"Y0StaysAboveDrawnLines", false, 0, 20, 1, 0},
+                      PlacementCase{"Y4ShowsItsLowerHalf", false, 4, 20, 8, 11},
+                      PlacementCase{"Y255NeverDrawn", false, 255, 20, 1, 0},
+                      PlacementCase{"TallSixteenRows", true, 100, 20, 100, 115},
+                      PlacementCase{"TallY220Clipped", true, 220, 20, 220, 231}),
+    CaseName());
 
-struct SpriteSpec {
+struct SpriteEntry {
     int entry, attributes;
 };
 
@@ -137,7 +143,7 @@ struct PriorityCase {
     std::string name;
     bool opaque_background;
     bool show_background;
-    std::vector<SpriteSpec> sprites;
+    std::vector<SpriteEntry> sprites;
     int expected;
 };
 
@@ -147,7 +153,7 @@ TEST_P(SpritePriorityTest, DecidesTheVisiblePixel) {
     const PriorityCase& c = GetParam();
     if (c.opaque_background) opaque_background_at(SPRITE_Y, SPRITE_X);
     show_background = c.show_background ? 1 : 0;
-    for (const SpriteSpec& sprite : c.sprites)
+    for (const SpriteEntry& sprite : c.sprites)
         write_sprite(sprite.entry, SPRITE_Y, SOLID_TILE, sprite.attributes, SPRITE_X);
     render_lines(8, 231);
     EXPECT_EQ(pixel(SPRITE_Y, SPRITE_X), c.expected);
@@ -157,16 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SpritePriorityTest,
     ::testing::Values(
         PriorityCase{"FrontOverOpaqueBackground", true, true, {{0, 0x01}}, sprite_value(1, 1)},
-        PriorityCase{"BehindUnderOpaqueBackground", true, true, {{0, 0x21}}, background_value(0, 3)},
-        PriorityCase{"BehindOverTransparentBackground", false, true, {{0, 0x21}}, sprite_value(1, 1)},
-        PriorityCase{"BehindOverFrontSpriteOnOpaque", true, true, {{7, 0x00}, {2, 0x22}}, sprite_value(2, 1)},
-        PriorityCase{"LowerEntryCoversHigher", false, true, {{9, 0x03}, {5, 0x01}}, sprite_value(1, 1)},
+        PriorityCase{
+            "BehindUnderOpaqueBackground", true, true, {{0, 0x21}}, background_value(0, 3)},
+        PriorityCase{
+            "BehindOverTransparentBackground", false, true, {{0, 0x21}}, sprite_value(1, 1)},
+        PriorityCase{"BehindOverFrontSpriteOnOpaque",
+                     true,
+                     true,
+                     {{7, 0x00}, {2, 0x22}},
+                     sprite_value(2, 1)},
+        PriorityCase{
+            "LowerEntryCoversHigher", false, true, {{9, 0x03}, {5, 0x01}}, sprite_value(1, 1)},
         PriorityCase{"BehindShownWithoutBackground", true, false, {{0, 0x21}}, sprite_value(1, 1)},
         PriorityCase{"NoSpriteWithoutBackground", true, false, {}, 0}),
     CaseName());
 
 TEST_F(SpriteTest, AllSixtyFourSpritesOnOneLineAreDrawn) {
-    for (int entry = 0; entry < 64; ++entry) write_sprite(entry, SPRITE_Y, DOT_TILE, entry & 3, entry * 4);
+    for (int entry = 0; entry < 64; ++entry)
+        write_sprite(entry, SPRITE_Y, DOT_TILE, entry & 3, entry * 4);
     render_lines(8, 231);
     for (int entry = 0; entry < 64; ++entry)
         EXPECT_EQ(pixel(SPRITE_Y, entry * 4), sprite_value(entry & 3, 1)) << "sprite " << entry;
@@ -204,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TallSpriteTest,
                                            TallCase{"Tile25EndOfFirstTile", 0x25, false, 7, 8},
                                            TallCase{"Tile25StartOfSecondTile", 0x25, false, 8, 9},
                                            TallCase{"Tile25Bottom", 0x25, false, 15, 16},
-                                           TallCase{"Tile25FlippedBottomRowOnLineY", 0x25, true, 0, 16},
+                                           TallCase{"Tile25FlippedBottomRowOnLineY", 0x25, true, 0,
+                                                    16},
                                            TallCase{"Tile25FlippedAcrossTiles", 0x25, true, 8, 8},
                                            TallCase{"Tile25FlippedTopRowLast", 0x25, true, 15, 1},
                                            TallCase{"Tile24From0000", 0x24, false, 0, 33},

@@ -13,13 +13,13 @@
 INES_HEADER INES_VERTICAL
 
 RECORDS      = 5          ; the first one only starts the clock
-TIMEOUT_HIGH = 32         ; about 1.6 frames of counting without an NMI
 
-; The loop below costs 1,293 cycles per 256 counts, and each NMI spends about
-; 50 cycles outside it, so an interval of some lines of 100 cycles gives a
-; count between these two: the line count to within half a line either way.
-.define COUNT_LOW(lines)  .max(0, ((lines) * 100 - 100) * 256 / 1293)
-.define COUNT_HIGH(lines) ((lines) * 100 * 256 / 1293)
+; Both paths through the counting loop cost 10 cycles, so a line of 100
+; cycles always ends on the same instruction and adds exactly 10 counts.
+; Each NMI spends about 60 cycles outside the loop; the window is the line
+; count to within half a line either way.
+.define COUNT_LOW(lines)  .max(0, (lines) * 10 - 11)
+.define COUNT_HIGH(lines) ((lines) * 10 - 1)
 
 .zeropage
 phase:        .res 1
@@ -85,17 +85,16 @@ run_phase:
   ldy #0
 @count:
   inx
-  bne @count
+  beq @carry
+  bit saved_a             ; evens the two paths out
+  jmp @count
+@carry:
   iny
-  lda nmi_count
-  cmp #RECORDS
-  bcs @done
-  cpy #TIMEOUT_HIGH
-  bcc @count
-  lda #1 * 8
+  bne @count
+  lda #1 * 8              ; 65,536 counts, some 25 frames, without enough NMIs
   ora phase
   REPORT_A "nmi: an expected NMI did not come"
-@done:
+counted:                  ; the NMI handler returns here after the last record
   rts
 
 ; Every record after the first: a frame-end or a sprite-0 status, of a kind
@@ -176,14 +175,25 @@ nmi:
   stx saved_x
   ldx nmi_count
   cpx #RECORDS
-  bcs @full
+  bcs @restart
   sta record_status, x
   lda saved_x
   sta record_low, x
   tya
   sta record_high, x
-  inc nmi_count
-@full:
+  inx
+  stx nmi_count
+  cpx #RECORDS
+  bcc @restart
+  ; The last record: no more NMIs, and return to counted instead of the loop.
+  lda #0
+  sta PPU_CTRL
+  tsx
+  lda #<counted
+  sta $0102, x
+  lda #>counted
+  sta $0103, x
+@restart:
   ldx #0
   ldy #0
   lda saved_a

@@ -2,6 +2,7 @@
 // exit status tells a refused cartridge from a run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,27 +18,45 @@ std::string looping_image(int mapper = 0) {
     return program_image(Program().halt(), spec);
 }
 
-TEST(RunnerLoad, MissingFileIsReportedAndFails) {
-    const RunnerResult result = run_runner({"/nonexistent/game.nes"});
+std::string bad_magic_image() {
+    std::vector<std::uint8_t> bytes = make_image({});
+    bytes[3] = 0x00;
+    return write_temp_file(bytes, "bad-magic.nes");
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string (*path)();
+    const char* message;  // "%s" stands for the path
+};
+
+const RefusedCase refused_cases[] = {
+    {"MissingFile", [] { return std::string("/nonexistent/game.nes"); },
+     "Error!: That File Could Not Be Opened...Please Try Again!\n"},
+    {"Directory", [] { return std::filesystem::temp_directory_path().string(); },
+     "Error!: That File Could Not Be Opened...Please Try Again!\n"},
+    {"WithoutTheMagic", bad_magic_image,
+     "ROM Error!: %s is not iNES format.  Tarnwick currently supports iNES format only.  Tarnwick "
+     "will attempt to run the ROM anyway.\n"},
+};
+
+class RunnerRefusedCartridge : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RunnerRefusedCartridge, ShowsTheLoadersMessageAndFails) {
+    const std::string path = GetParam().path();
+    std::string message = GetParam().message;
+    if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, path);
+    const RunnerResult result = run_runner({path});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("Error!: That File Could Not Be Opened...Please Try Again!\n"),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, message);
     EXPECT_EQ(result.out, "");
 }
 
-TEST(RunnerLoad, FileWithoutTheMagicIsReportedAndFails) {
-    std::vector<std::uint8_t> bytes = make_image({});
-    bytes[3] = 0x00;
-    const std::string path = write_temp_file(bytes, "bad-magic.nes");
-    const RunnerResult result = run_runner({path});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("ROM Error!: " + path + " is not iNES format."), std::string::npos)
-        << result.err;
-}
+INSTANTIATE_TEST_SUITE_P(Load, RunnerRefusedCartridge, ::testing::ValuesIn(refused_cases),
+                         CaseName());
 
 TEST(RunnerLoad, RefusedCartridgePrintsNoResults) {
-    const std::string png = temp_output("refused.png");
+    const TempOutput png("refused.png");
     const RunnerResult result =
         run_runner({"--frame-hash", "--bench", "--png", png, "/nonexistent/game.nes"});
     EXPECT_EQ(result.exit_status, 1);

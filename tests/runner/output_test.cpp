@@ -64,7 +64,7 @@ TEST(RunnerFrameHash, DoesNotDependOnTheSurface) {
 }
 
 TEST(RunnerPng, IsAnRgbPictureOfTheWindowArea) {
-    const std::string png = temp_output("window.png");
+    const TempOutput png("window.png");
     ASSERT_EQ(run_runner({"--frames", "3", "--png", png, red_backdrop_image()}).exit_status, 0);
     const std::string bytes = read_text(png);
     ASSERT_GE(bytes.size(), 33u);
@@ -97,7 +97,7 @@ class RunnerPngSurfaces : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(RunnerPngSurfaces, ShowTheBackdropAtTheCentre) {
     const SurfaceCase& surface = GetParam();
-    const std::string png = temp_output("surface.png");
+    const TempOutput png("surface.png");
     std::vector<std::string> arguments = {"--frames", "3", "--png", png, red_backdrop_image()};
     arguments.insert(arguments.begin(), surface.display.begin(), surface.display.end());
     ASSERT_EQ(run_runner(arguments).exit_status, 0);
@@ -128,7 +128,7 @@ TEST(RunnerPng, UnwritableFileFailsTheRunAfterItsOtherResults) {
 
 TEST(RunnerPng, ShowFpsDrawsOnlyInTheCorner) {
     const std::string image = red_backdrop_image();
-    const std::string plain_path = temp_output("plain.png"), fps_path = temp_output("fps.png");
+    const TempOutput plain_path("plain.png"), fps_path("fps.png");
     ASSERT_EQ(run_runner({"--frames", "3", "--png", plain_path, image}).exit_status, 0);
     ASSERT_EQ(run_runner({"--frames", "3", "--show-fps", "--png", fps_path, image}).exit_status, 0);
     const DecodedPng plain = read_png(plain_path), fps = read_png(fps_path);
@@ -166,7 +166,7 @@ std::string counting_image() {
 }
 
 TEST(RunnerTrace, WritesOneLineBeforeEachInstruction) {
-    const std::string trace = temp_output("trace.log");
+    const TempOutput trace("trace.log");
     const RunnerResult result =
         run_runner({"--trace", trace, "--max-instructions", "7", counting_image()});
     EXPECT_EQ(result.exit_status, 0);
@@ -181,26 +181,28 @@ TEST(RunnerTrace, WritesOneLineBeforeEachInstruction) {
 }
 
 TEST(RunnerTrace, StartSetsTheCpuTestRegisters) {
-    const std::string trace = temp_output("start.log");
-    ASSERT_EQ(run_runner({"--start", "8002", "--trace", trace, "--max-instructions", "2",
-                          counting_image()})
-                  .exit_status,
-              0);
-    EXPECT_EQ(read_text(trace),
-              "8002  A:00 X:00 Y:00 P:24 SP:FD\n"
-              "8004  A:00 X:02 Y:00 P:24 SP:FD\n");
+    for (const char* address : {"8002", "$8002", "0x8002"}) {
+        const TempOutput trace("start.log");
+        ASSERT_EQ(run_runner({"--start", address, "--trace", trace, "--max-instructions", "2",
+                              counting_image()})
+                      .exit_status,
+                  0);
+        EXPECT_EQ(read_text(trace),
+                  "8002  A:00 X:00 Y:00 P:24 SP:FD\n"
+                  "8004  A:00 X:02 Y:00 P:24 SP:FD\n")
+            << address;
+    }
 }
 
 TEST(RunnerTrace, RunsToTheFrameLimitWithoutAnInstructionLimit) {
-    const std::string trace = temp_output("frames.log");
+    const TempOutput trace("frames.log");
     const RunnerResult result =
         run_runner({"--trace", trace, "--frames", "2", "--bench", counting_image()});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out.rfind("frames=2 ", 0), 0u) << result.out;
     const std::string text = read_text(trace);
     EXPECT_GT(text.size(), 1000u * 32u) << "two frames are thousands of instructions";
-    EXPECT_TRUE(std::regex_match(text.substr(text.size() - 32),
-                                 std::regex("8007  A:C3 X:00 Y:00 P:22 SP:FF\n")));
+    EXPECT_EQ(text.substr(text.size() - 32), "8007  A:C3 X:00 Y:00 P:22 SP:FF\n");
 }
 
 TEST(RunnerInstructionLimit, StopsBeforeTheFirstFrame) {

@@ -36,7 +36,7 @@ TEST(RunnerPublicDemo, EverySurfaceShowsTheSamePicture) {
     TARNWICK_SHARED_ROM_OR_SKIP(rom, "demos/spritecans.nes");
     std::vector<int> expected;
     for (const char* bits : {"32", "8", "15", "16", "24"}) {
-        const std::string png = temp_output(std::string("spritecans-") + bits + ".png");
+        const TempOutput png(std::string("spritecans-") + bits + ".png");
         ASSERT_EQ(run_runner({"--frames", "120", "--surface", bits, "--png", png, rom}).exit_status,
                   0);
         const DecodedPng picture = read_png(png);

@@ -59,12 +59,17 @@ DecodedPng read_png(const std::string& path) {
     return decoded;
 }
 
-std::string temp_output(const std::string& name) {
+TempOutput::TempOutput(const std::string& name) {
     static int serial = 0;
-    return (std::filesystem::temp_directory_path() /
-            ("tarnwick-runner-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial) +
-             "-" + name))
-        .string();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("tarnwick-runner-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial) +
+              "-" + name))
+                .string();
+}
+
+TempOutput::~TempOutput() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 }  // namespace tarnwick::test

@@ -69,6 +69,17 @@ struct CaseName {
         return test_info.param.name;
     }
 };
-std::string temp_output(const std::string& name);
+// A fresh path for a file the runner writes, removed with this object.
+class TempOutput {
+   public:
+    explicit TempOutput(const std::string& name);
+    ~TempOutput();
+    TempOutput(const TempOutput&) = delete;
+    TempOutput& operator=(const TempOutput&) = delete;
+    operator const std::string&() const { return path_; }
+
+   private:
+    std::string path_;
+};
 
 }  // namespace tarnwick::test

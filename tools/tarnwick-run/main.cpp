@@ -8,12 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "core/cartridge/mapper.h"
 #include "core/seam.h"
 #include "host/display/display.h"
 #include "host/display/headless_screen.h"
 #include "host/display/presenter.h"
+#include "host/input/input.h"
 #include "host/input/scripted_keyboard.h"
 #include "platform/message_box.h"
 #include "run/emulation.h"
@@ -153,6 +155,7 @@ RunOutcome run_cartridge(const RunnerOptions& options, const InputSchedule& sche
                          std::FILE* trace) {
     ScriptedKeyboard keyboard;
     input.create(&keyboard, nullptr);
+    input.acquire(true);
     session_begin({&options, &schedule, &keyboard, trace});
     EmulationThread thread;
     thread.start(options.rom);

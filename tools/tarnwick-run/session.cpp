@@ -1,6 +1,7 @@
 #include "tools/tarnwick-run/session.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "core/cartridge/cartridge.h"
 #include "core/cpu/cpu.h"
@@ -21,15 +22,21 @@ constexpr std::uint8_t blargg_signature[3] = {0xDE, 0xB0, 0x61};
 constexpr int blargg_running = 0x80;
 constexpr std::size_t blargg_text_start = 4;
 
-BlarggReport read_blargg_report() {
+// The signature and status only: cheap enough for every frame end.
+BlarggReport read_blargg_status() {
     BlarggReport report;
     if (sram == nullptr) return report;
-    report.signature = std::memcmp(sram + 1, blargg_signature, sizeof blargg_signature) == 0;
-    if (!report.signature) return report;
-    report.status = sram[0];
-    const char* text = reinterpret_cast<const char*>(sram + blargg_text_start);
-    report.text.assign(text, strnlen(text, SRAM_SIZE - blargg_text_start));
+    report.signature =
+        std::equal(std::begin(blargg_signature), std::end(blargg_signature), sram + 1);
+    if (report.signature) report.status = sram[0];
     return report;
+}
+
+std::string read_blargg_text() {
+    const std::uint8_t* start = sram + blargg_text_start;
+    const std::uint8_t* end =
+        std::find(start, static_cast<const std::uint8_t*>(sram + SRAM_SIZE), 0);
+    return std::string(start, end);
 }
 
 // The window's picture area, or the whole mode's surface in full screen.
@@ -44,6 +51,10 @@ Rect shown_area(const Surface& shown) {
 void capture() {
     if (result.captured) return;
     result.captured = true;
+    if (plan.options->blargg) {
+        result.blargg = read_blargg_status();
+        if (result.blargg.signature) result.blargg.text = read_blargg_text();
+    }
     if (plan.options->frame_hash && frame_buffer != nullptr)
         result.hash = frame_hash(*frame_buffer);
     const Surface* shown = shown_surface();
@@ -69,12 +80,17 @@ void hold_buttons(ControllerState buttons) {
 }
 
 void on_frame_end() {
+    // A frame end after the stop means the quit key went unheeded; end the
+    // run as the Exit command would rather than run on for ever.
+    if (result.captured) {
+        run_flag.store(0);
+        return;
+    }
     const std::uint64_t frame = ++result.frames;
     hold_buttons(plan.schedule->buttons_at(frame));
     const RunnerOptions& options = *plan.options;
     if (options.blargg) {
-        result.blargg = read_blargg_report();
-        const BlarggReport& report = result.blargg;
+        const BlarggReport report = read_blargg_status();
         if (report.signature && report.status < blargg_running) {
             result.blargg_reported = true;
             stop_at_this_frame();
@@ -97,7 +113,6 @@ void on_reset(Cpu6502& cpu) {
 bool before_instruction(const Cpu6502& cpu) {
     const auto& limit = plan.options->max_instructions;
     if (limit && result.instructions >= *limit) {
-        result.instruction_limit_hit = true;
         capture();
         return false;
     }

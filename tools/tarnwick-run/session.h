@@ -27,7 +27,6 @@ struct SessionResult {
     std::uint64_t frames = 0;
     std::uint64_t instructions = 0;
     bool captured = false;
-    bool instruction_limit_hit = false;
     bool blargg_reported = false;  // a final status arrived before the frames ran out
     BlarggReport blargg;
     RgbPicture picture;

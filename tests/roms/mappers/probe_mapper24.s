@@ -1,0 +1,23 @@
+; VRC6 (mapper 24): 16 KB PRG, CHR at $D000-$E003, name tables by value.
+MAPPER    = 24
+PRG_UNITS = 8
+CHR_UNITS = 4
+HOME_BANK = 15
+.define PROBE_NAME "vrc6 probe"
+.include "probe.inc"
+
+.rodata
+script:
+  WRITE $8000, 3
+  EXPECT_PRG 6, 7, 14, 15
+  WRITE $D000, 9
+  WRITE $E003, 16
+  EXPECT_CHR 0, 9
+  EXPECT_CHR 7, 16
+  WRITE $B003, $28
+  EXPECT_MIRROR 0
+  WRITE $B003, $20
+  EXPECT_MIRROR 2048
+  WRITE $B003, $24
+  EXPECT_MIRROR 1024
+  SCRIPT_END

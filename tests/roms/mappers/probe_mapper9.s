@@ -1,0 +1,35 @@
+; MMC2 (mapper 9): candidates, latches flipped by writes to $4FD0-$4FEF and
+; $5FD0-$5FEF, PRG and name tables.
+MAPPER    = 9
+PRG_UNITS = 8
+CHR_UNITS = 4
+HOME_BANK = 15
+.define PROBE_NAME "mmc2 probe"
+.include "probe.inc"
+
+.rodata
+script:
+  EXPECT_PRG 0, 13, 14, 15
+  WRITE $A123, 2
+  EXPECT_PRG 2, 13, 14, 15
+  WRITE $C000, 2
+  EXPECT_CHR 0, 8
+  WRITE $B000, 4
+  EXPECT_CHR 0, 8
+  WRITE $4FD5, 0
+  EXPECT_CHR 0, 16
+  EXPECT_CHR 3, 19
+  WRITE $4FE8, 0
+  EXPECT_CHR 0, 8
+  WRITE $E000, 3
+  EXPECT_CHR 4, 12
+  WRITE $D000, 5
+  WRITE $5FD0, 0
+  EXPECT_CHR 4, 20
+  WRITE $5FE0, 0
+  EXPECT_CHR 7, 15
+  WRITE $F000, 0
+  EXPECT_MIRROR 2048
+  WRITE $F000, 1
+  EXPECT_MIRROR 1024
+  SCRIPT_END
