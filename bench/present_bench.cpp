@@ -26,7 +26,8 @@ void present_into_window(benchmark::State& state) {
     auto frame = std::make_unique<FrameBuffer>();
     // Every colour index and opaque flag across the picture.
     for (int y = 0; y < FRAME_ROWS; ++y)
-        for (int x = 0; x < FRAME_PITCH; ++x) frame->rows[y][x] = static_cast<std::uint8_t>((x * 3 + y) & 0xBF);
+        for (int x = 0; x < FRAME_PITCH; ++x)
+            frame->rows[y][x] = static_cast<std::uint8_t>((x * 3 + y) & 0xBF);
     frame_buffer = frame.get();
     for (auto _ : state) {
         present_frame();
@@ -36,7 +37,13 @@ void present_into_window(benchmark::State& state) {
     release_surfaces();
     display_shutdown();
 }
-BENCHMARK(present_into_window)->ArgName("bits")->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32)
+BENCHMARK(present_into_window)
+    ->ArgName("bits")
+    ->Arg(8)
+    ->Arg(15)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32)
     ->Unit(benchmark::kMicrosecond);
 
 void copy_picture_rows(benchmark::State& state) {

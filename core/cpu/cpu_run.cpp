@@ -15,6 +15,8 @@ namespace {
 using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
+constexpr Word IRQ_VECTOR = 0xFFFE;
+
 // Operands and effective addresses. Every operand byte comes through the bus.
 
 inline Byte fetch(Cpu6502& r) { return bus_read(r.pc++); }
@@ -66,9 +68,9 @@ inline void ora(Cpu6502& r, Byte value) { lda(r, r.a | value); }
 inline void and_(Cpu6502& r, Byte value) { lda(r, r.a & value); }
 inline void eor(Cpu6502& r, Byte value) { lda(r, r.a ^ value); }
 
-inline void compare(Cpu6502& r, Byte reg, Byte value) {
-    set_flag(r, FLAG_C, reg >= value);
-    set_zn(r, Byte(reg - value));
+inline void compare(Cpu6502& r, Byte held, Byte value) {
+    set_flag(r, FLAG_C, held >= value);
+    set_zn(r, Byte(held - value));
 }
 
 inline void bit(Cpu6502& r, Byte value) {
@@ -215,7 +217,7 @@ inline void brk(Cpu6502& r) {
     push(r, Byte(r.pc));
     push(r, r.p | FLAG_B);
     r.p = Byte((r.p & ~FLAG_D) | FLAG_I);
-    r.pc = read_vector(0xFFFE);
+    r.pc = read_vector(IRQ_VECTOR);
 }
 
 // Status changes that can release a held-back interrupt: it is then taken
@@ -259,8 +261,8 @@ inline void bad_opcode(Cpu6502& r) {
 
 // Step 4 of the loop: one case per documented opcode, the rest to bad_opcode.
 inline void execute(Cpu6502& r, Byte opcode) {
+    // clang-format off
     switch (opcode) {
-        // clang-format off
         case 0x00: brk(r); break;
         case 0x01: ora(r, bus_read(indirect_x(r))); break;
         case 0x05: ora(r, cpu_ram[zero_page(r)]); break;
@@ -413,8 +415,8 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0xFD: sbc(r, bus_read(absolute_x(r))); break;
         case 0xFE: modify<inc>(r, absolute_x(r)); break;
         default: bad_opcode(r); break;
-        // clang-format on
     }
+    // clang-format on
 }
 
 // Step 6: the budget is spent. Returns true when the loop must stop.

@@ -11,8 +11,10 @@ Surface* primary_surface = nullptr;
 Surface* back_surface = nullptr;
 std::atomic<std::int32_t> full_screen{0};
 std::atomic<std::int32_t> app_active{0};
+// The window's picture area is the whole primary, so it never moves.
 Rect blit_rect{0, 0, view_width, view_height};
-std::int32_t fullscreen_width = 320, fullscreen_height = 240, fullscreen_bpp = 8, fullscreen_refresh = 0;
+std::int32_t fullscreen_width = 320, fullscreen_height = 240, fullscreen_bpp = 8,
+             fullscreen_refresh = 0;
 PaletteRecord palette_record;
 std::optional<Palette> window_palette;
 namespace {
@@ -35,7 +37,8 @@ void create_window_surfaces() {
 
 bool create_flip_chain() {
     PixelFormat format;
-    if (!pixel_format_for_bits(fullscreen_bpp, format) || fullscreen_width <= 0 || fullscreen_height <= 0)
+    if (!pixel_format_for_bits(fullscreen_bpp, format) || fullscreen_width <= 0 ||
+        fullscreen_height <= 0)
         return false;
     primary_storage = std::make_unique<Surface>(fullscreen_width, fullscreen_height, format);
     primary_surface = primary_storage.get();
@@ -78,7 +81,8 @@ int display_setup(int full) {
     if (screen_backend == nullptr) return 0;
     full_screen.store(full);
     if (full != 0) {
-        const DisplayMode mode{fullscreen_width, fullscreen_height, fullscreen_bpp, fullscreen_refresh};
+        const DisplayMode mode{fullscreen_width, fullscreen_height, fullscreen_bpp,
+                               fullscreen_refresh};
         if (!screen_backend->set_display_mode(mode)) full_screen.store(0);
     }
     if (full_screen.load() != 0) {
@@ -129,7 +133,8 @@ void display_shutdown() {
 int clear_back_surface() {
     SurfaceLock lock;
     if (back_surface == nullptr || !back_surface->lock(lock)) return 0;
-    std::fill_n(lock.start, static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+    std::fill_n(lock.start,
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
     back_surface->unlock();
     return 1;
 }

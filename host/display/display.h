@@ -25,7 +25,7 @@ struct DisplayMode {
 // All calls come from the window thread except primary_changed, which the
 // presenter makes on the emulation thread.
 class ScreenBackend {
-public:
+   public:
     virtual ~ScreenBackend() = default;
     virtual PixelFormat desktop_format() = 0;
     virtual std::vector<DisplayMode> display_modes() = 0;

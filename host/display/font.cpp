@@ -29,41 +29,75 @@ constexpr Glyph minus_glyph{0, 0, 0, 0b11111, 0, 0, 0};
 constexpr Glyph blank_glyph{};
 
 const Glyph& glyph_for(char character) {
-    if (character >= '0' && character <= '9') return digit_glyphs[static_cast<std::size_t>(character - '0')];
+    if (character >= '0' && character <= '9')
+        return digit_glyphs[static_cast<std::size_t>(character - '0')];
     return character == '-' ? minus_glyph : blank_glyph;
 }
 
 // One cell row as eight on/off pixels, bit 7 = leftmost.
 std::uint8_t cell_row(const Glyph& glyph, int row) {
-    return row < static_cast<int>(glyph.size()) ? static_cast<std::uint8_t>(glyph[static_cast<std::size_t>(row)] << 2)
-                                                : 0;
+    return row < static_cast<int>(glyph.size())
+               ? static_cast<std::uint8_t>(glyph[static_cast<std::size_t>(row)] << 2)
+               : 0;
+}
+
+// Where the text goes, already cut to the surface.
+struct TextTarget {
+    std::uint8_t* pixels;
+    int width, height, pitch, bytes;
+    std::uint32_t white, black;
+};
+
+// Pixel size fixed at compile time for the common formats (0: any size).
+template <int Size>
+void draw_text(const TextTarget& target, int x, int y, std::string_view text) {
+    const int bytes = Size > 0 ? Size : target.bytes;
+    const int top = std::max(y, 0), bottom = std::min(y + FONT_CELL_HEIGHT, target.height);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Glyph& glyph = glyph_for(text[i]);
+        const int cell_x = x + static_cast<int>(i) * FONT_CELL_WIDTH;
+        const int left = std::max(cell_x, 0),
+                  right = std::min(cell_x + FONT_CELL_WIDTH, target.width);
+        for (int row = top; row < bottom && left < right; ++row) {
+            const std::uint8_t bits = cell_row(glyph, row - y);
+            std::uint8_t* at =
+                target.pixels + static_cast<std::size_t>(row) * target.pitch + left * bytes;
+            for (int column = left - cell_x; column < right - cell_x; ++column, at += bytes) {
+                const std::uint32_t value =
+                    (bits >> (7 - column) & 1) != 0 ? target.white : target.black;
+                for (int k = 0; k < bytes; ++k)
+                    at[k] = k < 4 ? static_cast<std::uint8_t>(value >> (8 * k)) : 0;
+            }
+        }
+    }
 }
 
 }  // namespace
 
 bool Surface::text_out(int x, int y, std::string_view text, const Palette* palette) {
     if (lost_ || locked_) return false;
-    std::uint32_t white = format_.red_mask | format_.green_mask | format_.blue_mask;
-    std::uint32_t black = 0;
+    TextTarget target{pixels_.data(),
+                      width_,
+                      height_,
+                      pitch_,
+                      bytes_per_pixel(format_),
+                      format_.red_mask | format_.green_mask | format_.blue_mask,
+                      0};
     if ((format_.flags & DDPF_PALETTEINDEXED8) != 0) {
-        const Palette* colours = palette != nullptr ? palette : (has_palette_ ? &palette_ : nullptr);
-        white = colours != nullptr ? std::uint32_t(nearest_palette_index(*colours, 255, 255, 255)) : 255;
-        black = colours != nullptr ? std::uint32_t(nearest_palette_index(*colours, 0, 0, 0)) : 0;
+        const Palette* colours =
+            palette != nullptr ? palette : (has_palette_ ? &palette_ : nullptr);
+        target.white = colours != nullptr
+                           ? std::uint32_t(nearest_palette_index(*colours, 255, 255, 255))
+                           : 255;
+        target.black =
+            colours != nullptr ? std::uint32_t(nearest_palette_index(*colours, 0, 0, 0)) : 0;
     }
-    const int bytes = bytes_per_pixel(format_);
-    const int top = std::max(y, 0), bottom = std::min(y + FONT_CELL_HEIGHT, height_);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const Glyph& glyph = glyph_for(text[i]);
-        const int cell_x = x + static_cast<int>(i) * FONT_CELL_WIDTH;
-        const int left = std::max(cell_x, 0), right = std::min(cell_x + FONT_CELL_WIDTH, width_);
-        for (int row = top; row < bottom && left < right; ++row) {
-            const std::uint8_t bits = cell_row(glyph, row - y);
-            std::uint8_t* at = pixels_.data() + static_cast<std::size_t>(row) * pitch_ + left * bytes;
-            for (int column = left - cell_x; column < right - cell_x; ++column, at += bytes) {
-                const std::uint32_t value = (bits >> (7 - column) & 1) != 0 ? white : black;
-                for (int k = 0; k < bytes; ++k) at[k] = k < 4 ? std::uint8_t(value >> (8 * k)) : 0;
-            }
-        }
+    switch (target.bytes) {
+        case 1: draw_text<1>(target, x, y, text); break;
+        case 2: draw_text<2>(target, x, y, text); break;
+        case 3: draw_text<3>(target, x, y, text); break;
+        case 4: draw_text<4>(target, x, y, text); break;
+        default: draw_text<0>(target, x, y, text); break;
     }
     return true;
 }

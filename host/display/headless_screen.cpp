@@ -10,8 +10,8 @@ struct Size {
     int width, height;
 };
 
-constexpr Size classic_sizes[] = {{320, 200},  {320, 240},  {400, 300}, {512, 384},
-                                  {640, 400},  {640, 480},  {800, 600}, {1024, 768},
+constexpr Size classic_sizes[] = {{320, 200},  {320, 240},  {400, 300},  {512, 384},
+                                  {640, 400},  {640, 480},  {800, 600},  {1024, 768},
                                   {1152, 864}, {1280, 960}, {1280, 1024}};
 constexpr int classic_depths[] = {8, 16, 24, 32};
 constexpr int classic_refresh = 60;
@@ -32,7 +32,8 @@ std::vector<DisplayMode> classic_display_modes(int monitor_width, int monitor_he
         sizes.push_back({monitor_width, monitor_height});
     std::vector<DisplayMode> modes;
     for (const int bits : classic_depths)
-        for (const Size& size : sizes) modes.push_back({size.width, size.height, bits, classic_refresh});
+        for (const Size& size : sizes)
+            modes.push_back({size.width, size.height, bits, classic_refresh});
     return modes;
 }
 

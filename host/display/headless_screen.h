@@ -20,14 +20,14 @@ std::vector<DisplayMode> classic_display_modes(int monitor_width, int monitor_he
 
 // What the desktop would show of our window.
 struct HeadlessWindow {
-    int x = 0, y = 0;  // top-left corner on the desktop
+    int x = 0, y = 0;    // top-left corner on the desktop
     bool framed = true;  // caption and border; false = the full-screen pop-up
     bool has_menu = true;
     bool cursor_shown = true;
 };
 
 class HeadlessScreen final : public ScreenBackend {
-public:
+   public:
     // The desktop format picks the window's surfaces (the runner's --surface).
     explicit HeadlessScreen(const PixelFormat& desktop = {}, int monitor_width = 1920,
                             int monitor_height = 1080);
@@ -52,7 +52,7 @@ public:
     HeadlessWindow& window() { return window_; }
     std::uint64_t frames_shown() const { return frames_shown_.load(std::memory_order_relaxed); }
 
-private:
+   private:
     PixelFormat desktop_;
     std::vector<DisplayMode> modes_;
     std::optional<DisplayMode> refused_;

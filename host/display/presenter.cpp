@@ -18,6 +18,7 @@ namespace tarnwick {
 namespace {
 void sleep_milliseconds(std::uint32_t milliseconds);
 }  // namespace
+
 std::uint32_t colour_table[256] = {};
 PixelFormat colour_table_format{DDPF_RGB, 0, 0, 0, 0};
 std::atomic<std::int32_t> show_fps{1};
@@ -53,6 +54,7 @@ bool pace_frame() {
     PacingState& pacing = present_pacing;
     while (pacing.pace_now - pacing.slot_start < 8 && pacing.late_count == 0) {
         pacing.pace_now = pacing_clock();
+        // Sleep through the wait rather than spin; the clock is read again on waking.
         const std::int64_t early = 8 - (pacing.pace_now - pacing.slot_start);
         if (early > 0) pacing_sleep(static_cast<std::uint32_t>(std::min<std::int64_t>(early, 16)));
     }
@@ -75,12 +77,15 @@ bool pace_frame() {
 
 void clear_when_due(const SurfaceLock& lock, int width, int height) {
     ClearingState& clearing = present_clearing;
-    if (width == clearing.last_width && height == clearing.last_height && clearing.erase_pending == 0) return;
+    if (width == clearing.last_width && height == clearing.last_height &&
+        clearing.erase_pending == 0)
+        return;
     clearing.last_width = width;
     clearing.last_height = height;
     clearing.erase_count += 1;
     if (clearing.erase_count == 2) clearing.erase_count = clearing.erase_pending = 0;
-    std::fill_n(lock.start, static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+    std::fill_n(lock.start,
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
 }
 
 int highest_bit(std::uint32_t mask) { return 31 - std::countl_zero(mask); }
@@ -113,7 +118,8 @@ struct Span {
 };
 
 Span place_span(int surface_size, int picture_size, int source_start) {
-    if (surface_size >= picture_size) return {(surface_size - picture_size) / 2, picture_size, source_start};
+    if (surface_size >= picture_size)
+        return {(surface_size - picture_size) / 2, picture_size, source_start};
     return {0, surface_size, source_start + (picture_size - surface_size) / 2};
 }
 
@@ -122,23 +128,37 @@ void store_little_endian(std::uint8_t* at, Value value) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(at, &value, sizeof value);
     } else {
-        for (std::size_t i = 0; i < sizeof value; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            at[i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
-// One table lookup per pixel, four pixels a step: the loop's own cost was
-// as large as the lookups' in a plain loop.
-template <typename Pixel>
-void convert_row_whole(std::uint8_t* to, const std::uint8_t* from, int width) {
-    constexpr int size = sizeof(Pixel);
+// One table lookup per pixel, four pixels a step joined into 64-bit stores:
+// a plain loop spent as much on its own count and narrow stores as on lookups.
+void convert_row_16(std::uint8_t* to, const std::uint8_t* from, int width) {
     int i = 0;
     for (; i + 4 <= width; i += 4) {
-        store_little_endian(to + size * i, static_cast<Pixel>(colour_table[from[i]]));
-        store_little_endian(to + size * (i + 1), static_cast<Pixel>(colour_table[from[i + 1]]));
-        store_little_endian(to + size * (i + 2), static_cast<Pixel>(colour_table[from[i + 2]]));
-        store_little_endian(to + size * (i + 3), static_cast<Pixel>(colour_table[from[i + 3]]));
+        const std::uint64_t first = colour_table[from[i]] & 0xFFFF;
+        const std::uint64_t second = colour_table[from[i + 1]] & 0xFFFF;
+        const std::uint64_t third = colour_table[from[i + 2]] & 0xFFFF;
+        const std::uint64_t fourth = colour_table[from[i + 3]] & 0xFFFF;
+        store_little_endian(to + 2 * i, first | second << 16 | third << 32 | fourth << 48);
     }
-    for (; i < width; ++i) store_little_endian(to + size * i, static_cast<Pixel>(colour_table[from[i]]));
+    for (; i < width; ++i)
+        store_little_endian(to + 2 * i, static_cast<std::uint16_t>(colour_table[from[i]]));
+}
+
+std::uint64_t pixel_pair_32(const std::uint8_t* from) {
+    return colour_table[from[0]] | std::uint64_t{colour_table[from[1]]} << 32;
+}
+
+void convert_row_32(std::uint8_t* to, const std::uint8_t* from, int width) {
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        store_little_endian(to + 4 * i, pixel_pair_32(from + i));
+        store_little_endian(to + 4 * i + 8, pixel_pair_32(from + i + 2));
+    }
+    for (; i < width; ++i) store_little_endian(to + 4 * i, colour_table[from[i]]);
 }
 
 // Two pixels, 6 bytes: the second one's low byte tops the first word.
@@ -161,15 +181,16 @@ void convert_row_24(std::uint8_t* to, const std::uint8_t* from, int width) {
 void convert_row_other(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
     for (int i = 0; i < width; ++i)
         for (int k = 0; k < bytes; ++k)
-            to[i * bytes + k] = k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
+            to[i * bytes + k] =
+                k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
 }
 
 void convert_row(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
     switch (bytes) {
-    case 2: convert_row_whole<std::uint16_t>(to, from, width); break;
-    case 3: convert_row_24(to, from, width); break;
-    case 4: convert_row_whole<std::uint32_t>(to, from, width); break;
-    default: convert_row_other(to, from, width, bytes); break;
+        case 2: convert_row_16(to, from, width); break;
+        case 3: convert_row_24(to, from, width); break;
+        case 4: convert_row_32(to, from, width); break;
+        default: convert_row_other(to, from, width, bytes); break;
     }
 }
 
@@ -180,7 +201,8 @@ void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down)
     const std::size_t column = palettized ? static_cast<std::size_t>(across.offset)
                                           : static_cast<std::size_t>(across.offset & ~1) * bytes;
     for (int row = 0; row < down.size; ++row) {
-        std::uint8_t* to = lock.start + static_cast<std::size_t>(down.offset + row) * lock.pitch + column;
+        std::uint8_t* to =
+            lock.start + static_cast<std::size_t>(down.offset + row) * lock.pitch + column;
         const std::uint8_t* from = frame_buffer->rows[down.source + row] + across.source;
         if (palettized)
             copy_blocks(to, from, static_cast<std::size_t>(across.size));
@@ -190,6 +212,7 @@ void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down)
 }
 
 void draw_counter() {
+    // On 8-bit surfaces white and black are the nearest entries of the screen's palette.
     const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
     if (show_fps.load() == 0) {
         back_surface->text_out(0, 0, "       ", palette);
@@ -197,14 +220,17 @@ void draw_counter() {
     }
     update_fps();
     char text[16] = {};
-    const auto written = std::to_chars(text, text + sizeof text, static_cast<std::int32_t>(fps_value));
-    const std::size_t figure = std::min<std::size_t>(static_cast<std::size_t>(written.ptr - text), 5);
+    const auto written =
+        std::to_chars(text, text + sizeof text, static_cast<std::int32_t>(fps_value));
+    const std::size_t figure =
+        std::min<std::size_t>(static_cast<std::size_t>(written.ptr - text), 5);
     std::memcpy(text + figure, "     ", 5);
     back_surface->text_out(0, 0, std::string_view(text, figure + 5), palette);
 }
 
 bool source_fits(int x, int y, int width, int height) {
-    return x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= FRAME_PITCH && y + height <= FRAME_ROWS;
+    return x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= FRAME_PITCH &&
+           y + height <= FRAME_ROWS;
 }
 
 }  // namespace
@@ -212,13 +238,15 @@ bool source_fits(int x, int y, int width, int height) {
 void present(int x, int y, int width, int height) {
     if (full_screen.load() != 0 && app_active.load() == 0) return;
     if (!source_fits(x, y, width, height) || frame_buffer == nullptr) return;
+    // A failed set-up leaves them empty: nothing is presented, nothing paced.
     if (primary_surface == nullptr || back_surface == nullptr) return;
     if (pacing_enabled.load() && !pace_frame()) return;
     if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
     SurfaceLock lock;
     if (!back_surface->lock(lock)) return;
     clear_when_due(lock, width, height);
-    if ((lock.format.flags & DDPF_RGB) != 0 && !(lock.format == colour_table_format)) build_colour_table(lock.format);
+    if ((lock.format.flags & DDPF_RGB) != 0 && !(lock.format == colour_table_format))
+        build_colour_table(lock.format);
     copy_picture(lock, place_span(lock.width, width, x), place_span(lock.height, height, y));
     back_surface->unlock();
     draw_counter();
@@ -241,7 +269,8 @@ void flip_or_blit() {
     if (primary_surface == nullptr || back_surface == nullptr) return;
     const bool flip = full_screen.load() != 0 && app_active.load() != 0;
     // A failed flip or blit shows nothing new; the next frame tries again.
-    const bool shown = flip ? primary_surface->flip() : primary_surface->blit_from(*back_surface, blit_rect);
+    const bool shown =
+        flip ? primary_surface->flip() : primary_surface->blit_from(*back_surface, blit_rect);
     if (shown && display_backend() != nullptr) display_backend()->primary_changed();
 }
 

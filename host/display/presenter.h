@@ -36,13 +36,16 @@ struct ClearingState {
 extern std::uint32_t colour_table[256];
 // The RGB format colour_table was built for; bit count 0 = not built yet.
 extern PixelFormat colour_table_format;
+// The FPS counter option, non-zero = on (on unless the Video Configuration turns it off).
 extern std::atomic<std::int32_t> show_fps;
 // Off in the headless runner: frames are presented as fast as they come.
 extern std::atomic<bool> pacing_enabled;
+// Pacing and clearing state; both live for the whole program, across runs.
 extern PacingState present_pacing;
 extern ClearingState present_clearing;
 // Frames counted since fps_start, and the figure shown.
 extern std::uint32_t fps_frames, fps_start, fps_value;
+// The processor test's answer, taken once when the main window is created.
 extern bool has_mmx;
 // Copies count / 8 whole 8-byte blocks; the variant is chosen by copy_blocks_select.
 extern BlockCopy copy_blocks;

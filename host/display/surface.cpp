@@ -38,13 +38,13 @@ Rect cut_to(const Rect& area, int width, int height) {
 
 bool pixel_format_for_bits(int bits, PixelFormat& format) {
     switch (bits) {
-    case 8: format = {DDPF_PALETTEINDEXED8, 8, 0, 0, 0}; return true;
-    // DirectDraw reports 5-5-5 as a 16-bit format; only the masks tell it from 5-6-5.
-    case 15: format = {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F}; return true;
-    case 16: format = {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F}; return true;
-    case 24: format = {DDPF_RGB, 24, 0xFF0000, 0x00FF00, 0x0000FF}; return true;
-    case 32: format = {DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF}; return true;
-    default: return false;
+        case 8: format = {DDPF_PALETTEINDEXED8, 8, 0, 0, 0}; return true;
+        // DirectDraw reports 5-5-5 as a 16-bit format; only the masks tell it from 5-6-5.
+        case 15: format = {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F}; return true;
+        case 16: format = {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F}; return true;
+        case 24: format = {DDPF_RGB, 24, 0xFF0000, 0x00FF00, 0x0000FF}; return true;
+        case 32: format = {DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF}; return true;
+        default: return false;
     }
 }
 
@@ -56,7 +56,8 @@ int nearest_palette_index(const Palette& palette, int red, int green, int blue) 
     int best = 0;
     long best_distance = -1;
     for (int i = 0; i < 256; ++i) {
-        const long dr = palette[i].red - red, dg = palette[i].green - green, db = palette[i].blue - blue;
+        const long dr = palette[i].red - red, dg = palette[i].green - green,
+                   db = palette[i].blue - blue;
         const long distance = dr * dr + dg * dg + db * db;
         if (best_distance < 0 || distance < best_distance) {
             best = i;
@@ -100,7 +101,8 @@ bool Surface::fill(std::uint32_t colour, const Rect* area) {
 }
 
 bool Surface::blit_from(const Surface& source, const Rect& destination) {
-    if (lost_ || locked_ || source.lost_ || source.locked_ || !(source.format_ == format_)) return false;
+    if (lost_ || locked_ || source.lost_ || source.locked_ || !(source.format_ == format_))
+        return false;
     Rect reach = destination;
     reach.right = std::min(reach.right, reach.left + source.width_);
     reach.bottom = std::min(reach.bottom, reach.top + source.height_);
@@ -111,7 +113,8 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
     for (int y = cut.top; y < cut.bottom; ++y) {
         const int source_y = y - destination.top;
         const int source_x = cut.left - destination.left;
-        const std::uint8_t* from = source.pixels_.data() + static_cast<std::size_t>(source_y) * source.pitch_ +
+        const std::uint8_t* from = source.pixels_.data() +
+                                   static_cast<std::size_t>(source_y) * source.pitch_ +
                                    static_cast<std::size_t>(source_x) * bytes;
         std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(y) * pitch_ +
                            static_cast<std::size_t>(cut.left) * bytes;
@@ -123,7 +126,8 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
 
 bool Surface::flip() {
     if (back_ == nullptr || lost_ || locked_ || back_->lost_ || back_->locked_) return false;
-    if (back_->width_ != width_ || back_->height_ != height_ || !(back_->format_ == format_)) return false;
+    if (back_->width_ != width_ || back_->height_ != height_ || !(back_->format_ == format_))
+        return false;
     pixels_.swap(back_->pixels_);
     return true;
 }

@@ -54,7 +54,7 @@ struct Rect {
 };
 
 class Surface {
-public:
+   public:
     // surface.cpp
     // Sizes below 1 make an empty surface; rows are padded to 4 bytes.
     Surface(int width, int height, const PixelFormat& format);
@@ -69,7 +69,10 @@ public:
     void unlock();
     bool is_lost() const { return lost_; }
     // The screen backend (or a test) loses it; an unrestorable one stays lost.
-    void set_lost(bool restorable = true) { lost_ = true; restorable_ = restorable; }
+    void set_lost(bool restorable = true) {
+        lost_ = true;
+        restorable_ = restorable;
+    }
     bool restore();
     // Colour fill of the whole surface, or of `area` (cut to the surface) when given.
     bool fill(std::uint32_t colour, const Rect* area = nullptr);
@@ -103,7 +106,7 @@ public:
     // this surface's own, when palettized); black outside the surface.
     void pixel_rgb(int x, int y, const Palette* palette, std::uint8_t rgb[3]) const;
 
-private:
+   private:
     int width_, height_, pitch_;
     PixelFormat format_;
     std::vector<std::uint8_t> pixels_;

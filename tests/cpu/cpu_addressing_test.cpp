@@ -157,7 +157,8 @@ std::vector<TrafficCase> reads() {
                           {"OraAbsolute", 0x0D}, {"AndAbsolute", 0x2D}, {"EorAbsolute", 0x4D},
                           {"AdcAbsolute", 0x6D}, {"SbcAbsolute", 0xED}, {"CmpAbsolute", 0xCD},
                           {"CpxAbsolute", 0xEC}, {"CpyAbsolute", 0xCC}, {"BitAbsolute", 0x2C}};
-    for (const auto& read : absolute_reads) rows.push_back({read.name, {read.opcode, 0x16, 0x40}, {}, {}, 1, {}});
+    for (const auto& read : absolute_reads)
+        rows.push_back({read.name, {read.opcode, 0x16, 0x40}, {}, {}, 1, {}});
     rows.push_back({"LdaAbsoluteX", {0xBD, 0x10, 0x40}, {.x = 6}, {}, 1, {}});
     rows.push_back({"LdaAbsoluteY", {0xB9, 0x10, 0x40}, {.y = 6}, {}, 1, {}});
     rows.push_back({"LdaIndexedIndirect", {0xA1, 0x10}, {}, port_pointer, 1, {}});
@@ -172,8 +173,12 @@ const std::vector<TrafficCase> writes_and_modifies = {
     {"StaZeroPageStaysOffTheBus", {0x85, 0x10}, {.a = 0xAB}, {}, 0, {}},
     {"StaAbsolute2000WritesOnce", {0x8D, 0x00, 0x20}, {.a = 0xAB}, {}, 0, {{0x2000, -1}}},
     {"StaAbsoluteXToRom", {0x9D, 0x00, 0x80}, {.a = 0xAB, .x = 5}, {}, 0, {{0x8005, 0xAB}}},
-    {"StaIndirectIndexedToRom", {0x91, 0x10}, {.a = 0xAB, .y = 1}, {{0x10, 0x00}, {0x11, 0x80}},
-     0, {{0x8001, 0xAB}}},
+    {"StaIndirectIndexedToRom",
+     {0x91, 0x10},
+     {.a = 0xAB, .y = 1},
+     {{0x10, 0x00}, {0x11, 0x80}},
+     0,
+     {{0x8001, 0xAB}}},
     {"StxAbsoluteToRom", {0x8E, 0x00, 0x90}, {.x = 0xAB}, {}, 0, {{0x9000, 0xAB}}},
     {"StyAbsoluteToRom", {0x8C, 0x00, 0x90}, {.y = 0xAB}, {}, 0, {{0x9000, 0xAB}}},
     {"AslAbsoluteOnThePort", {0x0E, 0x16, 0x40}, {}, {}, 1, {{0x4016, -1}}},

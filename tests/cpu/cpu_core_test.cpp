@@ -155,13 +155,12 @@ TEST_P(CpuBudgetTest, HookRunsWhenTheBudgetReachesZeroAndReloadsIt) {
     EXPECT_EQ(cpu.cycles_left, c.cycles_left_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Budgets, CpuBudgetTest,
-    ::testing::Values(BudgetCase{"StillPositiveGoesOn", 3, NOP, 1},
-                      BudgetCase{"ExactlyZeroCallsTheHook", 2, NOP, 100},
-                      // The overshoot below zero is dropped, not carried.
-                      BudgetCase{"OvershootIsDropped", 1, LDA_ABSOLUTE, 100}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Budgets, CpuBudgetTest,
+                         ::testing::Values(BudgetCase{"StillPositiveGoesOn", 3, NOP, 1},
+                                           BudgetCase{"ExactlyZeroCallsTheHook", 2, NOP, 100},
+                                           // The overshoot below zero is dropped, not carried.
+                                           BudgetCase{"OvershootIsDropped", 1, LDA_ABSOLUTE, 100}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CpuRunTest, NmiAnsweredByTheHookCostsSevenCyclesOfTheFreshBudget) {
     // The hook's next line is the sprite-0 line with the sprite-0 NMI enabled.
@@ -318,8 +317,10 @@ TEST_F(CpuTest, EveryOpcodeChargesItsTableEntryAndATakenBranchOneMore) {
         cpu.p = 0x20, cpu.s = 0xFF, cpu.cycles_left = cpu.period;
         step(1);
         // With only bit 5 set, BPL, BVC, BCC and BNE are taken.
-        const bool taken_branch = opcode == 0x10 || opcode == 0x50 || opcode == 0x90 || opcode == 0xD0;
-        EXPECT_EQ(cycles_spent(), cycle_table[opcode] + (taken_branch ? 1 : 0)) << "opcode " << opcode;
+        const bool taken_branch =
+            opcode == 0x10 || opcode == 0x50 || opcode == 0x90 || opcode == 0xD0;
+        EXPECT_EQ(cycles_spent(), cycle_table[opcode] + (taken_branch ? 1 : 0))
+            << "opcode " << opcode;
     }
 }
 

@@ -50,8 +50,15 @@ struct OpCase {
     OpCase(const char* name_, std::vector<std::uint8_t> program_, Registers before_ = {},
            std::vector<Poke> memory_ = {}, Expected after_ = {}, std::vector<Poke> results_ = {},
            int cycles_ = -1, int pc_ = -1, std::uint16_t at_ = PROGRAM)
-        : name(name_), program(std::move(program_)), before(before_), memory(std::move(memory_)),
-          after(after_), results(std::move(results_)), cycles(cycles_), pc(pc_), at(at_) {}
+        : name(name_),
+          program(std::move(program_)),
+          before(before_),
+          memory(std::move(memory_)),
+          after(after_),
+          results(std::move(results_)),
+          cycles(cycles_),
+          pc(pc_),
+          at(at_) {}
 
     const char* name;
     std::vector<std::uint8_t> program;
@@ -65,7 +72,7 @@ struct OpCase {
 };
 
 class CpuTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -86,7 +93,7 @@ protected:
     // Runs one row of an opcode table and checks everything it names.
     void run_case(const OpCase& c);
 
-private:
+   private:
     void load_cartridge();
     void reset_machine();
     std::vector<std::uint8_t> image_;

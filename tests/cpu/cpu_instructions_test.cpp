@@ -22,7 +22,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"LdaNegative", {0xA9, 0x80}, {}, {}, {.a = 0x80, .p = 0xA0}, {}, 2},
         OpCase{"LdaZero", {0xA9, 0x00}, {.a = 0x10, .p = 0xA0}, {}, {.a = 0x00, .p = 0x22}},
         OpCase{"LdxZeroPage", {0xA6, 0x10}, {}, {{0x10, 0x7F}}, {.x = 0x7F}, {}, 3},
-        OpCase{"LdyAbsoluteX", {0xBC, 0x00, 0x61}, {.x = 2}, {{0x6102, 0xFF}}, {.y = 0xFF, .p = 0xA0}},
+        OpCase{
+            "LdyAbsoluteX", {0xBC, 0x00, 0x61}, {.x = 2}, {{0x6102, 0xFF}}, {.y = 0xFF, .p = 0xA0}},
         OpCase{"OraImmediate", {0x09, 0xF0}, {.a = 0x0F}, {}, {.a = 0xFF, .p = 0xA0}},
         OpCase{"AndImmediateToZero", {0x29, 0xF0}, {.a = 0x0F}, {}, {.a = 0x00, .p = 0x22}},
         OpCase{"EorImmediate", {0x49, 0x0F}, {.a = 0xFF}, {}, {.a = 0xF0, .p = 0xA0}},
@@ -32,8 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"CmpIsUnsigned", {0xC9, 0x01}, {.a = 0x80}, {}, {.p = 0x21}},
         OpCase{"CpxZeroPage", {0xE4, 0x10}, {.x = 0x05}, {{0x10, 0x05}}, {.p = 0x23}},
         OpCase{"CpyImmediate", {0xC0, 0x10}, {.y = 0x05}, {}, {.p = 0xA0}},
-        OpCase{"BitTakesNAndVFromTheOperand", {0x24, 0x10}, {.a = 0x01}, {{0x10, 0xC0}}, {.p = 0xE2}},
-        OpCase{"BitTakesZFromTheAnd", {0x2C, 0x10, 0x00}, {.a = 0x01, .p = 0xE3}, {{0x10, 0x41}},
+        OpCase{
+            "BitTakesNAndVFromTheOperand", {0x24, 0x10}, {.a = 0x01}, {{0x10, 0xC0}}, {.p = 0xE2}},
+        OpCase{"BitTakesZFromTheAnd",
+               {0x2C, 0x10, 0x00},
+               {.a = 0x01, .p = 0xE3},
+               {{0x10, 0x41}},
                {.p = 0x61}},
         OpCase{"TaxSetsN", {0xAA}, {.a = 0x80}, {}, {.x = 0x80, .p = 0xA0}},
         OpCase{"TaySetsZ", {0xA8}, {.y = 0x05}, {}, {.y = 0x00, .p = 0x22}},
@@ -67,8 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"AdcCarryOutToZero", {0x69, 0x01}, {.a = 0xFF}, {}, {.a = 0x00, .p = 0x23}},
         OpCase{"AdcOverflowOfTwoPositives", {0x69, 0x50}, {.a = 0x50}, {}, {.a = 0xA0, .p = 0xE0}},
         OpCase{"AdcOverflowOfTwoNegatives", {0x69, 0x90}, {.a = 0x90}, {}, {.a = 0x20, .p = 0x61}},
-        OpCase{"SbcWithoutBorrow", {0xE9, 0x30}, {.a = 0x50, .p = 0x21}, {}, {.a = 0x20, .p = 0x21}},
-        OpCase{"SbcWithBorrowOut", {0xE9, 0x50}, {.a = 0x30, .p = 0x21}, {}, {.a = 0xE0, .p = 0xA0}},
+        OpCase{
+            "SbcWithoutBorrow", {0xE9, 0x30}, {.a = 0x50, .p = 0x21}, {}, {.a = 0x20, .p = 0x21}},
+        OpCase{
+            "SbcWithBorrowOut", {0xE9, 0x50}, {.a = 0x30, .p = 0x21}, {}, {.a = 0xE0, .p = 0xA0}},
         OpCase{"SbcBorrowIn", {0xE9, 0x01}, {.a = 0x01}, {}, {.a = 0xFF, .p = 0xA0}},
         OpCase{"SbcOverflow", {0xE9, 0xB0}, {.a = 0x50, .p = 0x21}, {}, {.a = 0xA0, .p = 0xE0}}),
     case_name);
@@ -78,20 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
     Decimal, CpuArithmeticTest,
     ::testing::Values(
         OpCase{"AdcEightPlusEight", {0x69, 0x08}, {.a = 0x08, .p = 0xEA}, {}, {.a = 0x16}},
-        OpCase{"AdcNinetyNinePlusOneCarries", {0x69, 0x01}, {.a = 0x99, .p = 0x28}, {},
+        OpCase{"AdcNinetyNinePlusOneCarries",
+               {0x69, 0x01},
+               {.a = 0x99, .p = 0x28},
+               {},
                {.a = 0x00, .p = 0x29}},
         OpCase{"AdcWithCarryIn", {0x69, 0x46}, {.a = 0x58, .p = 0x29}, {}, {.a = 0x05, .p = 0x29}},
         OpCase{"AdcClearsCarry", {0x69, 0x34}, {.a = 0x12, .p = 0xEB}, {}, {.a = 0x47, .p = 0xEA}},
         OpCase{"AdcZeroPage", {0x65, 0x10}, {.a = 0x25, .p = 0x28}, {{0x10, 0x25}}, {.a = 0x50}},
-        OpCase{"AdcAbsoluteX", {0x7D, 0x00, 0x61}, {.a = 0x19, .x = 1, .p = 0x28},
-               {{0x6101, 0x01}}, {.a = 0x20}},
+        OpCase{"AdcAbsoluteX",
+               {0x7D, 0x00, 0x61},
+               {.a = 0x19, .x = 1, .p = 0x28},
+               {{0x6101, 0x01}},
+               {.a = 0x20}},
         OpCase{"SbcTenMinusOne", {0xE9, 0x01}, {.a = 0x10, .p = 0x29}, {}, {.a = 0x09}},
-        OpCase{"SbcZeroMinusOneBorrows", {0xE9, 0x01}, {.a = 0x00, .p = 0x29}, {},
+        OpCase{"SbcZeroMinusOneBorrows",
+               {0xE9, 0x01},
+               {.a = 0x00, .p = 0x29},
+               {},
                {.a = 0x99, .p = 0x28}},
         OpCase{"SbcWithBorrowIn", {0xE9, 0x12}, {.a = 0x46, .p = 0x28}, {}, {.a = 0x33, .p = 0x29}},
         OpCase{"SbcKeepsNVZ", {0xE9, 0x13}, {.a = 0x40, .p = 0xEB}, {}, {.a = 0x27}},
-        OpCase{"SbcIndirectIndexed", {0xF1, 0x10}, {.a = 0x50, .y = 2, .p = 0x29},
-               {{0x10, 0x00}, {0x11, 0x61}, {0x6102, 0x25}}, {.a = 0x25}}),
+        OpCase{"SbcIndirectIndexed",
+               {0xF1, 0x10},
+               {.a = 0x50, .y = 2, .p = 0x29},
+               {{0x10, 0x00}, {0x11, 0x61}, {0x6102, 0x25}},
+               {.a = 0x25}}),
     case_name);
 
 // ---------------------------------------------------------------- shifts and increments
@@ -104,21 +123,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpCase{"AslAccumulator", {0x0A}, {.a = 0x81}, {}, {.a = 0x02, .p = 0x21}},
         OpCase{"LsrAccumulatorToZero", {0x4A}, {.a = 0x01, .p = 0xA0}, {}, {.a = 0x00, .p = 0x23}},
-        OpCase{"RolAccumulatorTakesCarryIn", {0x2A}, {.a = 0x80, .p = 0x21}, {}, {.a = 0x01, .p = 0x21}},
-        OpCase{"RorAccumulatorTakesCarryIn", {0x6A}, {.a = 0x01, .p = 0x21}, {}, {.a = 0x80, .p = 0xA1}},
+        OpCase{"RolAccumulatorTakesCarryIn",
+               {0x2A},
+               {.a = 0x80, .p = 0x21},
+               {},
+               {.a = 0x01, .p = 0x21}},
+        OpCase{"RorAccumulatorTakesCarryIn",
+               {0x6A},
+               {.a = 0x01, .p = 0x21},
+               {},
+               {.a = 0x80, .p = 0xA1}},
         OpCase{"AslZeroPage", {0x06, 0x10}, {}, {{0x10, 0x40}}, {.p = 0xA0}, {{0x10, 0x80}}, 5},
-        OpCase{"LsrZeroPageX", {0x56, 0xF0}, {.x = 0x20}, {{0x10, 0x03}}, {.p = 0x21}, {{0x10, 0x01}}},
+        OpCase{
+            "LsrZeroPageX", {0x56, 0xF0}, {.x = 0x20}, {{0x10, 0x03}}, {.p = 0x21}, {{0x10, 0x01}}},
         OpCase{"RolZeroPage", {0x26, 0x10}, {}, {{0x10, 0x80}}, {.p = 0x23}, {{0x10, 0x00}}},
-        OpCase{"RorAbsolute", {0x6E, 0x10, 0x61}, {.p = 0x21}, {{0x6110, 0x02}}, {.p = 0xA0},
+        OpCase{"RorAbsolute",
+               {0x6E, 0x10, 0x61},
+               {.p = 0x21},
+               {{0x6110, 0x02}},
+               {.p = 0xA0},
                {{0x6110, 0x81}}},
         OpCase{"IncZeroPageToZero", {0xE6, 0x10}, {}, {{0x10, 0xFF}}, {.p = 0x22}, {{0x10, 0x00}}},
         // INC $6000 holding $FF; the program runs from RAM here.
-        OpCase{"IncAbsoluteToZero", {0xEE, 0x00, 0x60}, {}, {{0x6000, 0xFF}}, {.p = 0x22},
-               {{0x6000, 0x00}}, 6, -1, 0x0200},
-        OpCase{"DecZeroPageXWrapsTheIndex", {0xD6, 0xFF}, {.x = 0x11}, {{0x10, 0x00}}, {.p = 0xA0},
+        OpCase{"IncAbsoluteToZero",
+               {0xEE, 0x00, 0x60},
+               {},
+               {{0x6000, 0xFF}},
+               {.p = 0x22},
+               {{0x6000, 0x00}},
+               6,
+               -1,
+               0x0200},
+        OpCase{"DecZeroPageXWrapsTheIndex",
+               {0xD6, 0xFF},
+               {.x = 0x11},
+               {{0x10, 0x00}},
+               {.p = 0xA0},
                {{0x10, 0xFF}, {0x110, 0x00}}},
-        OpCase{"DecAbsoluteX", {0xDE, 0xFF, 0x60}, {.x = 0x11}, {{0x6110, 0x01}}, {.p = 0x22},
-               {{0x6110, 0x00}}, 7}),
+        OpCase{"DecAbsoluteX",
+               {0xDE, 0xFF, 0x60},
+               {.x = 0x11},
+               {{0x6110, 0x01}},
+               {.p = 0x22},
+               {{0x6110, 0x00}},
+               7}),
     case_name);
 
 // ---------------------------------------------------------------- stack, calls, status
@@ -132,27 +180,80 @@ INSTANTIATE_TEST_SUITE_P(
         // PHP pushes p as held: B and bit 5 are not forced on.
         OpCase{"PhpPushesPAsHeld", {0x08}, {.p = 0x21}, {}, {.s = 0xFE}, {{0x1FF, 0x21}}, 3},
         OpCase{"PhpPushesBWhenSet", {0x08}, {.p = 0x30}, {}, {.s = 0xFE}, {{0x1FF, 0x30}}},
-        OpCase{"PlpLoadsBAndSetsBit5", {0x28}, {.s = 0xFE}, {{0x1FF, 0x10}}, {.p = 0x30, .s = 0xFF}},
+        OpCase{
+            "PlpLoadsBAndSetsBit5", {0x28}, {.s = 0xFE}, {{0x1FF, 0x10}}, {.p = 0x30, .s = 0xFF}},
         OpCase{"PlpLoadsEveryBit", {0x28}, {.s = 0xFE}, {{0x1FF, 0xCB}}, {.p = 0xEB, .s = 0xFF}},
-        OpCase{"PhaAtS00WrapsToFF", {0x48}, {.a = 0x5A, .s = 0x00}, {}, {.s = 0xFF}, {{0x100, 0x5A}}},
-        OpCase{"PlaAtSFFWrapsTo00", {0x68}, {.s = 0xFF}, {{0x100, 0x80}}, {.a = 0x80, .p = 0xA0, .s = 0x00}},
-        OpCase{"PlaSetsZ", {0x68}, {.a = 0x44, .s = 0xFE}, {{0x1FF, 0x00}}, {.a = 0x00, .p = 0x22, .s = 0xFF}},
+        OpCase{
+            "PhaAtS00WrapsToFF", {0x48}, {.a = 0x5A, .s = 0x00}, {}, {.s = 0xFF}, {{0x100, 0x5A}}},
+        OpCase{"PlaAtSFFWrapsTo00",
+               {0x68},
+               {.s = 0xFF},
+               {{0x100, 0x80}},
+               {.a = 0x80, .p = 0xA0, .s = 0x00}},
+        OpCase{"PlaSetsZ",
+               {0x68},
+               {.a = 0x44, .s = 0xFE},
+               {{0x1FF, 0x00}},
+               {.a = 0x00, .p = 0x22, .s = 0xFF}},
         // JSR pushes the address of its own last byte.
-        OpCase{"JsrPushesItsLastByte", {0x20, 0x34, 0x12}, {}, {}, {.s = 0xFD},
-               {{0x1FF, 0x60}, {0x1FE, 0x02}}, 6, 0x1234},
-        OpCase{"RtsAddsOne", {0x60}, {.s = 0xFD}, {{0x1FE, 0x02}, {0x1FF, 0x60}}, {.s = 0xFF}, {}, 6,
+        OpCase{"JsrPushesItsLastByte",
+               {0x20, 0x34, 0x12},
+               {},
+               {},
+               {.s = 0xFD},
+               {{0x1FF, 0x60}, {0x1FE, 0x02}},
+               6,
+               0x1234},
+        OpCase{"RtsAddsOne",
+               {0x60},
+               {.s = 0xFD},
+               {{0x1FE, 0x02}, {0x1FF, 0x60}},
+               {.s = 0xFF},
+               {},
+               6,
                0x6003},
-        OpCase{"RtsPullsAcrossTheWrap", {0x60}, {.s = 0xFF}, {{0x100, 0xFF}, {0x101, 0x12}}, {.s = 0x01},
-               {}, -1, 0x1300},
-        OpCase{"RtiRestoresPAndPcWithoutAddingOne", {0x40}, {.s = 0xFC},
-               {{0x1FD, 0xD3}, {0x1FE, 0x34}, {0x1FF, 0x12}}, {.p = 0xF3, .s = 0xFF}, {}, 6, 0x1234},
-        OpCase{"RtiSetsBit5", {0x40}, {.p = 0xFF, .s = 0xFC}, {{0x1FD, 0x00}}, {.p = 0x20, .s = 0xFF},
-               {}, -1, 0x0000},
+        OpCase{"RtsPullsAcrossTheWrap",
+               {0x60},
+               {.s = 0xFF},
+               {{0x100, 0xFF}, {0x101, 0x12}},
+               {.s = 0x01},
+               {},
+               -1,
+               0x1300},
+        OpCase{"RtiRestoresPAndPcWithoutAddingOne",
+               {0x40},
+               {.s = 0xFC},
+               {{0x1FD, 0xD3}, {0x1FE, 0x34}, {0x1FF, 0x12}},
+               {.p = 0xF3, .s = 0xFF},
+               {},
+               6,
+               0x1234},
+        OpCase{"RtiSetsBit5",
+               {0x40},
+               {.p = 0xFF, .s = 0xFC},
+               {{0x1FD, 0x00}},
+               {.p = 0x20, .s = 0xFF},
+               {},
+               -1,
+               0x0000},
         // BRK at $8000 (ROM there holds $00): pushes $80, $02, p | $10.
-        OpCase{"BrkPushesPcPlusTwoAndPWithB", {}, {.p = 0x2C}, {}, {.p = 0x24, .s = 0xFC},
-               {{0x1FF, 0x80}, {0x1FE, 0x02}, {0x1FD, 0x3C}}, 7, IRQ_HANDLER, 0x8000},
-        OpCase{"BrkLeavesBInPAsItWas", {0x00, 0xFF}, {.p = 0x39}, {}, {.p = 0x35, .s = 0xFC},
-               {{0x1FF, 0x60}, {0x1FE, 0x02}, {0x1FD, 0x39}}, 7, IRQ_HANDLER}),
+        OpCase{"BrkPushesPcPlusTwoAndPWithB",
+               {},
+               {.p = 0x2C},
+               {},
+               {.p = 0x24, .s = 0xFC},
+               {{0x1FF, 0x80}, {0x1FE, 0x02}, {0x1FD, 0x3C}},
+               7,
+               IRQ_HANDLER,
+               0x8000},
+        OpCase{"BrkLeavesBInPAsItWas",
+               {0x00, 0xFF},
+               {.p = 0x39},
+               {},
+               {.p = 0x35, .s = 0xFC},
+               {{0x1FF, 0x60}, {0x1FE, 0x02}, {0x1FD, 0x39}},
+               7,
+               IRQ_HANDLER}),
     case_name);
 
 // ---------------------------------------------------------------- branches
@@ -182,16 +283,13 @@ TEST_P(CpuBranchTest, TakenCostsThreeAndJumpsNotTakenCostsTwo) {
     EXPECT_EQ(cycles_spent(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, CpuBranchTest,
-                         ::testing::Values(BranchCase{"Bpl", 0x10, 0x20, 0xA0},
-                                           BranchCase{"Bmi", 0x30, 0xA0, 0x20},
-                                           BranchCase{"Bvc", 0x50, 0x20, 0x60},
-                                           BranchCase{"Bvs", 0x70, 0x60, 0x20},
-                                           BranchCase{"Bcc", 0x90, 0x20, 0x21},
-                                           BranchCase{"Bcs", 0xB0, 0x21, 0x20},
-                                           BranchCase{"Bne", 0xD0, 0x20, 0x22},
-                                           BranchCase{"Beq", 0xF0, 0x22, 0x20}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, CpuBranchTest,
+    ::testing::Values(BranchCase{"Bpl", 0x10, 0x20, 0xA0}, BranchCase{"Bmi", 0x30, 0xA0, 0x20},
+                      BranchCase{"Bvc", 0x50, 0x20, 0x60}, BranchCase{"Bvs", 0x70, 0x60, 0x20},
+                      BranchCase{"Bcc", 0x90, 0x20, 0x21}, BranchCase{"Bcs", 0xB0, 0x21, 0x20},
+                      BranchCase{"Bne", 0xD0, 0x20, 0x22}, BranchCase{"Beq", 0xF0, 0x22, 0x20}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 using CpuBranchTargetTest = CpuCaseTest;
 TEST_P(CpuBranchTargetTest, LandsOnTheTarget) { run_case(GetParam()); }
@@ -199,9 +297,10 @@ TEST_P(CpuBranchTargetTest, LandsOnTheTarget) { run_case(GetParam()); }
 // No cycle is added for crossing a page.
 INSTANTIATE_TEST_SUITE_P(
     Targets, CpuBranchTargetTest,
-    ::testing::Values(OpCase{"BackwardToItself", {0xD0, 0xFE}, {}, {}, {}, {}, 3, PROGRAM},
-                      OpCase{"BackwardAcrossAPage", {0xD0, 0x80}, {}, {}, {}, {}, 3, 0x0182, 0x0200},
-                      OpCase{"ForwardAcrossAPage", {0xD0, 0x7F}, {}, {}, {}, {}, 3, 0x0301, 0x0280}),
+    ::testing::Values(
+        OpCase{"BackwardToItself", {0xD0, 0xFE}, {}, {}, {}, {}, 3, PROGRAM},
+        OpCase{"BackwardAcrossAPage", {0xD0, 0x80}, {}, {}, {}, {}, 3, 0x0182, 0x0200},
+        OpCase{"ForwardAcrossAPage", {0xD0, 0x7F}, {}, {}, {}, {}, 3, 0x0301, 0x0280}),
     case_name);
 
 TEST_F(CpuTest, BranchAtTheEndOfAPageLandsOnTheNext) {
@@ -241,14 +340,35 @@ INSTANTIATE_TEST_SUITE_P(
     Costs, CpuCostTest,
     ::testing::Values(
         OpCase{"LdaAbsoluteX", {0xBD, 0x00, 0x1D}, {}, {}, {.p = 0x22}, {}, 4, -1, 0x0200},
-        OpCase{"LdaAbsoluteXCrossingAPage", {0xBD, 0x01, 0x1D}, {.x = 0xFF}, {}, {.p = 0x22}, {}, 4,
-               -1, 0x0200},
+        OpCase{"LdaAbsoluteXCrossingAPage",
+               {0xBD, 0x01, 0x1D},
+               {.x = 0xFF},
+               {},
+               {.p = 0x22},
+               {},
+               4,
+               -1,
+               0x0200},
         OpCase{"OraAbsoluteX", {0x1D, 0x00, 0x1D}, {}, {}, {.p = 0x22}, {}, 5, -1, 0x0200},
-        OpCase{"OraAbsoluteXCrossingAPage", {0x1D, 0x01, 0x1D}, {.x = 0xFF}, {}, {.p = 0x22}, {}, 5,
-               -1, 0x0200},
+        OpCase{"OraAbsoluteXCrossingAPage",
+               {0x1D, 0x01, 0x1D},
+               {.x = 0xFF},
+               {},
+               {.p = 0x22},
+               {},
+               5,
+               -1,
+               0x0200},
         OpCase{"OraAbsoluteY", {0x19, 0x01, 0x1D}, {.y = 0xFF}, {}, {.p = 0x22}, {}, 4, -1, 0x0200},
-        OpCase{"LdaIndirectIndexedCrossingAPage", {0xB1, 0x10}, {.y = 0xFF},
-               {{0x10, 0x01}, {0x11, 0x03}}, {.p = 0x22}, {}, 5, -1, 0x0200}),
+        OpCase{"LdaIndirectIndexedCrossingAPage",
+               {0xB1, 0x10},
+               {.y = 0xFF},
+               {{0x10, 0x01}, {0x11, 0x03}},
+               {.p = 0x22},
+               {},
+               5,
+               -1,
+               0x0200}),
     case_name);
 
 // ---------------------------------------------------------------- a whole program
@@ -261,10 +381,10 @@ TEST_F(CpuTest, LoopCallingASubroutineSumsOneToTen) {
                   0xD0, 0xFA,        // $0208 BNE $0204
                   0xEA},             // $020A NOP
                  0x0200);
-    place(0x0210, {0x86, 0x10,   // STX $10
-                   0x18,         // CLC
-                   0x65, 0x10,   // ADC $10
-                   0x60});       // RTS
+    place(0x0210, {0x86, 0x10,  // STX $10
+                   0x18,        // CLC
+                   0x65, 0x10,  // ADC $10
+                   0x60});      // RTS
     step(2 + 10 * 7);
     EXPECT_EQ(cpu.pc, 0x020A);
     EXPECT_EQ(cpu.a, 55);

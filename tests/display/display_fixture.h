@@ -31,7 +31,7 @@ inline PixelFormat format_for_bits(int bits) {
 }
 
 class DisplayFixture : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         presenter_reset();
         pacing_enabled.store(false);

@@ -12,7 +12,8 @@ using test::format_for_bits;
 
 bool same_palette(const Palette& a, const Palette& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
+        if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue)
+            return false;
     return true;
 }
 

@@ -14,12 +14,12 @@ using test::fake_now;
 
 struct Frame {
     bool shown;
-    std::uint32_t time;        // when present returned
-    std::int64_t slot_start;   // the pacing slot it was shown in
+    std::uint32_t time;       // when present returned
+    std::int64_t slot_start;  // the pacing slot it was shown in
 };
 
 class PacingTest : public test::DisplayFixture {
-protected:
+   protected:
     void SetUp() override {
         DisplayFixture::SetUp();
         open_window(32);
@@ -33,7 +33,8 @@ protected:
             fake_now += work;
             const std::uint64_t before = screen->frames_shown();
             present_frame();
-            frames.push_back({screen->frames_shown() != before, fake_now, present_pacing.last_slot_start});
+            frames.push_back(
+                {screen->frames_shown() != before, fake_now, present_pacing.last_slot_start});
         }
         return frames;
     }
@@ -49,7 +50,8 @@ int longest_drop_run(const std::vector<Frame>& frames) {
 }
 
 // Shown frames in [from, to) milliseconds after the run started.
-int shown_between(const std::vector<Frame>& frames, std::uint32_t start, std::uint32_t from, std::uint32_t to) {
+int shown_between(const std::vector<Frame>& frames, std::uint32_t start, std::uint32_t from,
+                  std::uint32_t to) {
     return static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const Frame& outcome) {
         return outcome.shown && outcome.time - start >= from && outcome.time - start < to;
     }));
@@ -66,8 +68,10 @@ TEST_F(PacingTest, FastEmulationShowsOneFramePerSlot) {
         for (const Frame& outcome : frames) {
             if (!outcome.shown || outcome.time - start < 1000) continue;
             if (previous != 0) {
-                EXPECT_GE(outcome.slot_start - previous, 16) << work << " ms per frame, at " << outcome.time - start;
-                EXPECT_LE(outcome.slot_start - previous, 17) << work << " ms per frame, at " << outcome.time - start;
+                EXPECT_GE(outcome.slot_start - previous, 16)
+                    << work << " ms per frame, at " << outcome.time - start;
+                EXPECT_LE(outcome.slot_start - previous, 17)
+                    << work << " ms per frame, at " << outcome.time - start;
             }
             previous = outcome.slot_start;
         }
@@ -80,7 +84,8 @@ TEST_F(PacingTest, SlowEmulationDropsAtMostFourInARow) {
         const std::vector<Frame> frames = run(300, work);
         EXPECT_LE(longest_drop_run(frames), 4) << work << " ms per frame";
         EXPECT_GE(longest_drop_run(frames), 1) << work << " ms per frame: some are dropped";
-        EXPECT_GT(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.shown; }), 0);
+        EXPECT_GT(
+            std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.shown; }), 0);
     }
 }
 

@@ -14,13 +14,14 @@ namespace {
 using test::DisplayFixture;
 
 class PresenterTest : public DisplayFixture {
-protected:
+   protected:
     // The surface shown after a present, as a raw pixel value.
     std::uint32_t shown_pixel(int x, int y) { return shown_surface()->pixel(x, y); }
 
     void expect_same_colour(int x1, int y1, int x2, int y2, const char* what) {
         std::uint8_t first[3], second[3];
-        const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+        const Palette* palette =
+            primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
         shown_surface()->pixel_rgb(x1, y1, palette, first);
         shown_surface()->pixel_rgb(x2, y2, palette, second);
         EXPECT_EQ(std::to_array(first), std::to_array(second)) << what;
@@ -72,7 +73,8 @@ TEST_F(PresenterTest, OpaqueBitShowsTheSameColourAndHighBytesShowBlack) {
             expect_same_colour(32 + k, 100, 32 + k, 101, ("opaque " + std::to_string(k)).c_str());
         for (int k = 0; k <= 64; ++k) {
             std::uint8_t rgb[3];
-            const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+            const Palette* palette =
+                primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
             shown_surface()->pixel_rgb(32 + k, 102, palette, rgb);
             EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0) << bits << " bits, byte " << 191 + k;
         }
@@ -80,9 +82,9 @@ TEST_F(PresenterTest, OpaqueBitShowsTheSameColourAndHighBytesShowBlack) {
 }
 
 struct PlacementCase {
-    int width, height, bits;  // the shown surface; 320 x 240 is the window
+    int width, height, bits;       // the shown surface; 320 x 240 is the window
     int left, top, columns, rows;  // where the picture lands and how much of it
-    int source_x, source_y;  // its first frame-buffer column and row
+    int source_x, source_y;        // its first frame-buffer column and row
 };
 
 // Where the FPS counter (seven characters) covers the picture.
@@ -90,36 +92,45 @@ bool under_counter(int x, int y) { return x < 7 * FONT_CELL_WIDTH && y < FONT_CE
 
 TEST_F(PresenterTest, PictureIsCentredAndCutPerAxis) {
     const PlacementCase cases[] = {
-        {320, 240, 32, 32, 8, 256, 223, 8, 8},    {320, 240, 8, 32, 8, 256, 223, 8, 8},
-        {640, 480, 8, 192, 128, 256, 223, 8, 8},  {640, 480, 24, 192, 128, 256, 223, 8, 8},
-        {320, 200, 8, 32, 0, 256, 200, 8, 19},    {320, 200, 16, 32, 0, 256, 200, 8, 19},
-        {259, 240, 8, 1, 8, 256, 223, 8, 8},      {259, 240, 32, 0, 8, 256, 223, 8, 8},  // even start
-        {200, 150, 8, 0, 0, 200, 150, 36, 44},    {251, 100, 24, 0, 0, 250, 100, 10, 69},  // pairs
-        {250, 100, 8, 0, 0, 248, 100, 11, 69},    {60, 20, 32, 0, 0, 60, 20, 106, 109},
+        {320, 240, 32, 32, 8, 256, 223, 8, 8},
+        {320, 240, 8, 32, 8, 256, 223, 8, 8},
+        {640, 480, 8, 192, 128, 256, 223, 8, 8},
+        {640, 480, 24, 192, 128, 256, 223, 8, 8},
+        {320, 200, 8, 32, 0, 256, 200, 8, 19},
+        {320, 200, 16, 32, 0, 256, 200, 8, 19},
+        {259, 240, 8, 1, 8, 256, 223, 8, 8},
+        {259, 240, 32, 0, 8, 256, 223, 8, 8},  // even start
+        {200, 150, 8, 0, 0, 200, 150, 36, 44},
+        {251, 100, 24, 0, 0, 250, 100, 10, 69},  // pairs
+        {250, 100, 8, 0, 0, 248, 100, 11, 69},
+        {60, 20, 32, 0, 0, 60, 20, 106, 109},
         {1, 1, 24, 0, 0, 0, 1, 135, 119},
     };
     for (const PlacementCase& c : cases) {
         presenter_reset();
         open_window(c.bits);
-        if (c.width != view_width || c.height != view_height) enter_full_screen(c.width, c.height, c.bits);
+        if (c.width != view_width || c.height != view_height)
+            enter_full_screen(c.width, c.height, c.bits);
         fill_frame(0);
         for (int y = 0; y < FRAME_ROWS; ++y)
             for (int x = 8; x < 264; ++x) frame->rows[y][x] = 0x20;
         present_frame();
         const std::uint32_t white = c.bits == 8 ? 0x20 : colour_table[0x20];
         const Surface& shown = *shown_surface();
-        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
-                                 std::to_string(c.bits);
+        const std::string name =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits);
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
                 if (under_counter(x, y)) continue;
-                const bool inside = x >= c.left && x < c.left + c.columns && y >= c.top && y < c.top + c.rows;
+                const bool inside =
+                    x >= c.left && x < c.left + c.columns && y >= c.top && y < c.top + c.rows;
                 ASSERT_EQ(shown.pixel(x, y) == white, inside) << name << " at " << x << "," << y;
             }
         const int row_bytes = shown.width() * bytes_per_pixel(shown.format());
         for (int y = 0; y < shown.height(); ++y)
             for (int padding = row_bytes; padding < shown.pitch(); ++padding)
-                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], 0) << name << ": row padding";
+                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], 0)
+                    << name << ": row padding";
         if (c.bits != 8) continue;
 
         // On palettized surfaces the bytes show which rows and columns were taken.
@@ -127,7 +138,8 @@ TEST_F(PresenterTest, PictureIsCentredAndCutPerAxis) {
             for (int x = 8; x < 264; ++x) frame->rows[y][x] = std::uint8_t(y);
         present_frame();
         for (int row = 0; row < c.rows; ++row)
-            EXPECT_EQ(shown_surface()->pixel(c.left + c.columns - 1, c.top + row), std::uint32_t(c.source_y + row))
+            EXPECT_EQ(shown_surface()->pixel(c.left + c.columns - 1, c.top + row),
+                      std::uint32_t(c.source_y + row))
                 << name << " row " << row;
         for (int y = 0; y < FRAME_ROWS; ++y)
             for (int x = 8; x < 264; ++x) frame->rows[y][x] = std::uint8_t(x - 8);
@@ -289,7 +301,8 @@ TEST(CopyBlocks, CopiesWholeBlocksExactly) {
         destination.fill(0xEE);
         copy_blocks(destination.data(), source.data(), c.count);
         for (std::size_t i = 0; i < destination.size(); ++i)
-            ASSERT_EQ(destination[i], i < c.copied ? source[i] : 0xEE) << c.mmx << " " << c.count << " @" << i;
+            ASSERT_EQ(destination[i], i < c.copied ? source[i] : 0xEE)
+                << c.mmx << " " << c.count << " @" << i;
     }
     copy_blocks_select(false);
 }

@@ -1,11 +1,12 @@
 // The memory surfaces: formats, lock, lost and restore, fill, blit, flip,
 // palettes and the counter's text.
+#include "host/display/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/display/display.h"
-#include "host/display/surface.h"
 
 namespace tarnwick {
 namespace {
@@ -38,7 +39,8 @@ TEST(SurfaceFormat, EachDepthHasItsFlagsAndMasks) {
         EXPECT_EQ(format.blue_mask, c.blue) << c.bits;
     }
     PixelFormat untouched;
-    for (const int bits : {0, 4, 12, 31, 64}) EXPECT_FALSE(pixel_format_for_bits(bits, untouched)) << bits;
+    for (const int bits : {0, 4, 12, 31, 64})
+        EXPECT_FALSE(pixel_format_for_bits(bits, untouched)) << bits;
 }
 
 struct PitchCase {
@@ -47,8 +49,8 @@ struct PitchCase {
 
 TEST(SurfaceFormat, RowsArePaddedToFourBytes) {
     const PitchCase cases[] = {
-        {320, 240, 8, 320}, {250, 10, 8, 252}, {255, 10, 24, 768}, {251, 10, 16, 504},
-        {320, 240, 32, 1280}, {0, 10, 32, 0}, {10, -1, 32, 0},
+        {320, 240, 8, 320},   {250, 10, 8, 252}, {255, 10, 24, 768}, {251, 10, 16, 504},
+        {320, 240, 32, 1280}, {0, 10, 32, 0},    {10, -1, 32, 0},
     };
     for (const PitchCase& c : cases) {
         const Surface surface(c.width, c.height, format_of(c.bits));
@@ -89,7 +91,8 @@ TEST(SurfaceFill, WholeSurfaceOrTheRectCutToIt) {
     ASSERT_TRUE(surface.fill(0xABCDEF, &area));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(surface.pixel(x, y), (x < 3 && y >= 2) ? 0xABCDEFu : 0x123456u) << x << "," << y;
+            EXPECT_EQ(surface.pixel(x, y), (x < 3 && y >= 2) ? 0xABCDEFu : 0x123456u)
+                << x << "," << y;
 }
 
 TEST(SurfaceBlit, LandsAtTheRectangleCutToItAndToTheSurface) {
@@ -101,7 +104,7 @@ TEST(SurfaceBlit, LandsAtTheRectangleCutToItAndToTheSurface) {
         int source_x, source_y, width, height, at_x, at_y;  // the part expected, and where
     };
     const BlitCase cases[] = {
-        {{0, 0, 4, 3}, 0, 0, 4, 3, 0, 0},   // whole
+        {{0, 0, 4, 3}, 0, 0, 4, 3, 0, 0},    // whole
         {{2, 1, 10, 10}, 0, 0, 4, 3, 2, 1},  // no stretching into a larger rectangle
         {{1, 1, 3, 2}, 0, 0, 2, 1, 1, 1},    // cut to the rectangle
         {{-1, -2, 3, 1}, 1, 2, 3, 1, 0, 0},  // off the top left
@@ -114,9 +117,11 @@ TEST(SurfaceBlit, LandsAtTheRectangleCutToItAndToTheSurface) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 6; ++x) {
                 const int sx = x - c.at_x + c.source_x, sy = y - c.at_y + c.source_y;
-                const bool inside = x >= c.at_x && x < c.at_x + c.width && y >= c.at_y && y < c.at_y + c.height;
+                const bool inside =
+                    x >= c.at_x && x < c.at_x + c.width && y >= c.at_y && y < c.at_y + c.height;
                 EXPECT_EQ(target.pixel(x, y), inside ? source.pixel(sx, sy) : 0u)
-                    << "rect " << c.destination.left << "," << c.destination.top << " at " << x << "," << y;
+                    << "rect " << c.destination.left << "," << c.destination.top << " at " << x
+                    << "," << y;
             }
     }
     Surface other_format(6, 4, format_of(15));
@@ -178,8 +183,8 @@ struct TextColourCase {
 
 TEST(SurfaceText, WhiteOnBlackInEveryFormat) {
     const TextColourCase cases[] = {
-        {15, 0x7FFF, 0}, {16, 0xFFFF, 0}, {24, 0xFFFFFF, 0}, {32, 0xFFFFFF, 0},
-        {8, 0x20, 0x0D},  // nearest to white and black in the NES palette
+        {15, 0x7FFF, 0},   {16, 0xFFFF, 0}, {24, 0xFFFFFF, 0},
+        {32, 0xFFFFFF, 0}, {8, 0x20, 0x0D},  // nearest to white and black in the NES palette
     };
     for (const TextColourCase& c : cases) {
         Surface surface(64, 16, format_of(c.bits));
@@ -197,8 +202,10 @@ TEST(SurfaceText, WhiteOnBlackInEveryFormat) {
                   "........\n")
             << c.bits;
         for (int y = 0; y < FONT_CELL_HEIGHT; ++y)
-            for (int x = 8; x < 16; ++x) EXPECT_EQ(surface.pixel(x, y), c.black) << c.bits << ": a space is black";
-        EXPECT_EQ(surface.pixel(16, 0), surface.pixel(63, 15)) << c.bits << ": nothing past the text";
+            for (int x = 8; x < 16; ++x)
+                EXPECT_EQ(surface.pixel(x, y), c.black) << c.bits << ": a space is black";
+        EXPECT_EQ(surface.pixel(16, 0), surface.pixel(63, 15))
+            << c.bits << ": nothing past the text";
     }
 }
 
@@ -225,7 +232,8 @@ TEST(SurfaceText, IsCutToTheSurface) {
     const int row_bytes = surface.width() * 3;
     for (int y = 0; y < surface.height(); ++y)
         for (int padding = row_bytes; padding < surface.pitch(); ++padding)
-            EXPECT_EQ(surface.pixels()[y * surface.pitch() + padding], 0) << "row padding untouched";
+            EXPECT_EQ(surface.pixels()[y * surface.pitch() + padding], 0)
+                << "row padding untouched";
     surface.set_lost();
     EXPECT_FALSE(surface.text_out(0, 0, "1"));
 }
