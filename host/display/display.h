@@ -23,7 +23,8 @@ struct DisplayMode {
 // What a screen backend gives the display: the desktop's format, the mode
 // list, mode changes, the window's full-screen styling and showing the primary.
 // All calls come from the window thread except primary_changed, which the
-// presenter makes on the emulation thread.
+// presenter makes on the emulation thread right after the flip or blit: a
+// backend that paints on another thread copies shown_surface() there.
 class ScreenBackend {
    public:
     virtual ~ScreenBackend() = default;

@@ -161,20 +161,26 @@ void convert_row_32(std::uint8_t* to, const std::uint8_t* from, int width) {
     for (; i < width; ++i) store_little_endian(to + 4 * i, colour_table[from[i]]);
 }
 
-// Two pixels, 6 bytes: the second one's low byte tops the first word.
-void store_pair_24(std::uint8_t* to, std::uint32_t first, std::uint32_t second) {
-    store_little_endian(to, (first & 0xFFFFFF) | second << 24);
-    store_little_endian(to + 4, static_cast<std::uint16_t>(second >> 8));
+// Two pairs, 12 bytes, in one 64-bit and one 32-bit store; each pixel gives
+// its low 3 bytes.
+void store_pairs_24(std::uint8_t* to, const std::uint8_t* from) {
+    const std::uint64_t first = colour_table[from[0]] & 0xFFFFFF;
+    const std::uint64_t second = colour_table[from[1]] & 0xFFFFFF;
+    const std::uint64_t third = colour_table[from[2]] & 0xFFFFFF;
+    const std::uint32_t fourth = colour_table[from[3]] & 0xFFFFFF;
+    store_little_endian(to, first | second << 24 | third << 48);
+    store_little_endian(to + 8, static_cast<std::uint32_t>(third >> 16) | fourth << 8);
 }
 
 void convert_row_24(std::uint8_t* to, const std::uint8_t* from, int width) {
     const int pairs = width / 2;
     int pair = 0;
-    for (; pair + 2 <= pairs; pair += 2, from += 4, to += 12) {
-        store_pair_24(to, colour_table[from[0]], colour_table[from[1]]);
-        store_pair_24(to + 6, colour_table[from[2]], colour_table[from[3]]);
+    for (; pair + 2 <= pairs; pair += 2, from += 4, to += 12) store_pairs_24(to, from);
+    if (pair < pairs) {
+        const std::uint32_t first = colour_table[from[0]], second = colour_table[from[1]];
+        store_little_endian(to, (first & 0xFFFFFF) | second << 24);
+        store_little_endian(to + 4, static_cast<std::uint16_t>(second >> 8));
     }
-    if (pair < pairs) store_pair_24(to, colour_table[from[0]], colour_table[from[1]]);
 }
 
 // Any other byte count: that many low bytes of the value (zeros past its four).

@@ -35,6 +35,7 @@ class DisplayFixture : public ::testing::Test {
     void SetUp() override {
         presenter_reset();
         pacing_enabled.store(false);
+        real_sleep = pacing_sleep;
         pacing_sleep = fake_sleep;
         show_fps.store(0);
         full_screen.store(0);
@@ -58,6 +59,7 @@ class DisplayFixture : public ::testing::Test {
         full_screen.store(0);
         frame_buffer = nullptr;
         set_clock_source(nullptr);
+        pacing_sleep = real_sleep;
     }
 
     // A fresh headless screen with this desktop depth, and the window set-up on it.
@@ -89,6 +91,7 @@ class DisplayFixture : public ::testing::Test {
 
     std::unique_ptr<HeadlessScreen> screen;
     std::unique_ptr<FrameBuffer> frame;
+    PacingSleep real_sleep = nullptr;
 };
 
 }  // namespace tarnwick::test

@@ -48,6 +48,20 @@ TEST_F(PresenterTest, FrameBytesBecomeTheSurfaceFormatsColours) {
     }
 }
 
+TEST_F(PresenterTest, EveryPixelOfARowIsItsOwnLookup) {
+    for (const int bits : {15, 16, 24, 32}) {
+        open_window(bits);
+        for (int column = 0; column < 256; ++column)
+            frame->rows[100][8 + column] = std::uint8_t(column * 7 % 191);
+        present_frame();
+        for (int column = 0; column < 256; ++column)
+            ASSERT_EQ(shown_pixel(32 + column, 100), colour_table[column * 7 % 191] & 0xFFFFFF)
+                << bits << " bits, column " << column;
+        EXPECT_EQ(shown_pixel(31, 100), 0u) << bits;
+        EXPECT_EQ(shown_pixel(288, 100), 0u) << bits;
+    }
+}
+
 TEST_F(PresenterTest, SwitchingBetween555And565RebuildsTheColours) {
     fill_frame(0x16);
     open_window(15);
