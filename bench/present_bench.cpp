@@ -23,6 +23,7 @@ void present_into_window(benchmark::State& state) {
     display_setup(0);
     pacing_enabled.store(false);
     show_fps.store(1);
+    copy_blocks_select(processor_has_mmx());
     auto frame = std::make_unique<FrameBuffer>();
     // Every colour index and opaque flag across the picture.
     for (int y = 0; y < FRAME_ROWS; ++y)
@@ -34,6 +35,7 @@ void present_into_window(benchmark::State& state) {
         benchmark::DoNotOptimize(primary_surface->pixels());
     }
     frame_buffer = nullptr;
+    copy_blocks_select(false);
     release_surfaces();
     display_shutdown();
 }

@@ -72,9 +72,9 @@ protected:
         cartridge_free();
     }
 
-    void load(const ImageSpec& spec) {
+    void load(const ImageSpec& image) {
         cartridge_free();
-        ASSERT_EQ(load_image(spec), 0);
+        ASSERT_EQ(load_image(image), 0);
     }
 
     void run_case(const MapperCase& c) {

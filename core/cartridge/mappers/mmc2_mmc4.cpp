@@ -11,14 +11,13 @@
 //   $F000        name tables, bit 0: 0 vertical, 1 horizontal
 //
 // A candidate write shows its bank at once when its latch holds its tile.
-// Mapper 9 keeps the candidates, and its hook flips a latch on CPU writes to
-// addresses whose bits 0-13 fall in the FD or FE tile rows ($0FD0-$0FEF,
-// $1FD0-$1FEF): of $2000-$5FFF, that is $4FD0-$4FEF and $5FD0-$5FEF. Nothing
-// else flips a latch: the renderer draws whole batches from one set of
-// pattern pages, so a flip in the middle of a fetch could not take effect
-// where the board would show it, and the latches stay where the program puts
-// them. Mapper 10 keeps no candidates and has no hook, so its latches stay FE
-// and only the FE registers switch.
+// Mapper 9 keeps the candidates; its hook flips a latch when a CPU write's
+// address falls, in its low 14 bits, on the FD or FE tile rows ($0FD0-$0FEF,
+// $1FD0-$1FEF), which of $2000-$5FFF means $4FD0-$4FEF and $5FD0-$5FEF.
+// Nothing else flips a latch, the renderer's pattern fetches included: it
+// draws whole batches from one set of pattern pages, so a flip in mid-batch
+// could not land where the board would show it. Mapper 10 keeps no
+// candidates and has no hook, so its latches stay FE.
 #include "core/cartridge/cartridge.h"
 #include "core/cartridge/mapper.h"
 #include "core/cartridge/mappers/mappers.h"
