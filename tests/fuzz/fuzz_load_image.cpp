@@ -18,6 +18,7 @@ namespace {
 
 int answer_silently(const std::string&, const std::string&, int) { return IDOK; }
 
+// One file per fuzzing process, there only while an input is being tried.
 const std::string& image_path() {
     static const std::string path = "/tmp/tarnwick-fuzz-load-" + std::to_string(getpid()) + ".nes";
     return path;
@@ -57,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ready || !write_image(data, size)) return 0;
     if (cartridge_load(image_path().c_str()) == 0) read_every_page();
     cartridge_free();
+    std::remove(image_path().c_str());
     return 0;
 }

@@ -53,6 +53,7 @@ bool set_up_once() {
     return true;
 }
 
+// One file per fuzzing process, there only while an input is being tried.
 const std::string& image_path() {
     static const std::string path = "/tmp/tarnwick-fuzz-run-" + std::to_string(getpid()) + ".nes";
     return path;
@@ -77,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_flag.store(1);
     emulation_main(image_path().c_str());
     run_flag.store(0);
+    std::remove(image_path().c_str());
     return 0;
 }

@@ -205,6 +205,9 @@ int run(int argc, char** argv) {
     if (!prepare(options, screen, schedule, trace)) return EXIT_USAGE;
 
     mapper_trace_enabled = options.mapper_trace;
+    // The block copy is chosen once, before any emulation, as the desktop does.
+    has_mmx = processor_has_mmx();
+    copy_blocks_select(has_mmx);
     window_channel_attach({});
     display_create(&screen);
     int status = EXIT_RUN_FAILED;

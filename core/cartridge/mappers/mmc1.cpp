@@ -25,7 +25,7 @@ std::uint8_t mmc1_registers[4] = {};
 
 namespace {
 
-constexpr int CONTROL = 0, CHR_BANK_0 = 1, CHR_BANK_1 = 2, PRG_BANK = 3;
+constexpr int REGISTER_CONTROL = 0, REGISTER_CHR_0 = 1, REGISTER_CHR_1 = 2, REGISTER_PRG = 3;
 constexpr std::uint8_t CONTROL_PRG_16K = 0x08, CONTROL_CHR_4K = 0x10;
 
 // The two one-screen settings cannot be shown with one mirror distance; each
@@ -37,19 +37,19 @@ constexpr std::int32_t control_arrangement[4] = {MIRROR_SEPARATE, MIRROR_SEPARAT
 // Applied at the moment a register is stored, with the control value then in
 // force: a mode change alone moves nothing until the next bank write.
 void apply_register(int index, int v) {
-    const std::uint8_t control = mmc1_registers[CONTROL];
+    const std::uint8_t control = mmc1_registers[REGISTER_CONTROL];
     switch (index) {
-        case CONTROL: nametable_mirror_xor = control_arrangement[v & 3]; break;
-        case CHR_BANK_0:
+        case REGISTER_CONTROL: nametable_mirror_xor = control_arrangement[v & 3]; break;
+        case REGISTER_CHR_0:
             if ((control & CONTROL_CHR_4K) != 0)
                 map_chr_4k(0, v);
             else
                 map_chr_8k(v >> 1);
             break;
-        case CHR_BANK_1:
+        case REGISTER_CHR_1:
             if ((control & CONTROL_CHR_4K) != 0) map_chr_4k(1, v);
             break;
-        case PRG_BANK:
+        case REGISTER_PRG:
             if ((control & CONTROL_PRG_16K) != 0)
                 map_prg_16k(0, v);
             else
@@ -68,7 +68,7 @@ void mapper1_init() {
 
 void mapper1_write(std::int32_t address, std::int32_t value) {
     if ((value & 0x80) != 0) {
-        mmc1_registers[CONTROL] |= 0x0C;
+        mmc1_registers[REGISTER_CONTROL] |= 0x0C;
         mmc1_shift_value = 0;
         mmc1_shift_count = 0;
         return;
