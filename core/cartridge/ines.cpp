@@ -47,6 +47,9 @@ void park_page_tables() {
         chr_pages[page] = page_entry(open_bus.data(), page * 1024);
 }
 
+// Before the first load the tables show open bus too.
+[[maybe_unused]] const bool parked_at_start = (park_page_tables(), true);
+
 void release(std::uint8_t*& block) {
     if (block == nullptr) return;
     block_free(block);

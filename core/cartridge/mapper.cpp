@@ -77,10 +77,11 @@ void mapper_default_layout() {
     low_write_handler = nullptr;
     map_prg_16k(0, 0);
     map_prg_16k(1, prg_count - 1);
+    chr_bank_mask = chr_count - 1;
     const std::uint8_t* patterns = chr_count > 0 ? chr_rom : vram;
+    if (patterns == nullptr) return;  // no cartridge memory: the pages stay where they were
     for (int page = 0; page < 8; ++page)
         chr_pages[page] = page_entry(patterns + page * 1024, static_cast<std::uint32_t>(page) * 1024);
-    chr_bank_mask = chr_count - 1;
 }
 
 const MapperRow* mapper_find(int number) {
