@@ -12,24 +12,14 @@
 #include "core/cartridge/mapper.h"
 #include "core/cartridge/page_table.h"
 #include "platform/message_box.h"
+#include "tests/fuzz/fuzz_image_file.h"
 
 namespace tarnwick {
 namespace {
 
-int answer_silently(const std::string&, const std::string&, int) { return IDOK; }
-
-// One file per fuzzing process, there only while an input is being tried.
-const std::string& image_path() {
-    static const std::string path = "/tmp/tarnwick-fuzz-load-" + std::to_string(getpid()) + ".nes";
-    return path;
-}
-
-bool write_image(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(image_path().c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
+using fuzz::answer_silently;
+using fuzz::image_path;
+using fuzz::write_image;
 
 // Kept visible so the reads are not optimised away.
 volatile unsigned page_sum = 0;

@@ -17,10 +17,15 @@
 #include "host/input/input.h"
 #include "host/input/scripted_keyboard.h"
 #include "platform/message_box.h"
+#include "tests/fuzz/fuzz_image_file.h"
 #include "run/emulation.h"
 
 namespace tarnwick {
 namespace {
+
+using fuzz::answer_silently;
+using fuzz::image_path;
+using fuzz::write_image;
 
 constexpr std::uint64_t FRAMES_PER_IMAGE = 4;
 // Bounds a run whose frames never come (a program of zero-cycle bytes).
@@ -28,8 +33,6 @@ constexpr std::uint64_t INSTRUCTIONS_PER_IMAGE = 400000;
 
 std::uint64_t frames_run = 0;
 std::uint64_t instructions_run = 0;
-
-int answer_silently(const std::string&, const std::string&, int) { return IDOK; }
 
 void stop_after_a_few_frames() {
     if (++frames_run >= FRAMES_PER_IMAGE) run_flag.store(0);
@@ -51,19 +54,6 @@ bool set_up_once() {
     frame_end_observer = stop_after_a_few_frames;
     cpu_trace_hook = within_budget;
     return true;
-}
-
-// One file per fuzzing process, there only while an input is being tried.
-const std::string& image_path() {
-    static const std::string path = "/tmp/tarnwick-fuzz-run-" + std::to_string(getpid()) + ".nes";
-    return path;
-}
-
-bool write_image(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(image_path().c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
