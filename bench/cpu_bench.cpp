@@ -36,13 +36,14 @@ constexpr std::int64_t LOOP_INSTRUCTIONS = 1 + 256 * (1 + 256 * 7 + 2) + 2;
 // Stands in for a cartridge: 32 KB mapped at $8000-$FFFF.
 std::uint8_t rom[0x8000];
 
-void map_rom() {
-    std::copy(std::begin(counting_loop), std::end(counting_loop), rom);
+template <std::size_t Size>
+void map_rom(const std::uint8_t (&program)[Size]) {
+    std::copy(std::begin(program), std::end(program), rom);
     for (std::uint32_t slot = 4; slot < 8; ++slot)
         cpu_pages[slot] = page_entry(rom + (slot - 4) * 0x2000, slot * 0x2000);
 }
 
-void run_counting_loop(benchmark::State& state, std::uint16_t origin) {
+void run_loop_at(benchmark::State& state, std::uint16_t origin, std::int64_t instructions) {
     run_flag = 1;
     pause_flag = 1;
     for (auto _ : state) {
@@ -54,22 +55,45 @@ void run_counting_loop(benchmark::State& state, std::uint16_t origin) {
         main_cpu.pending_interrupt = REQ_QUIT;
         benchmark::DoNotOptimize(cpu_run(main_cpu));
     }
-    state.SetItemsProcessed(state.iterations() * LOOP_INSTRUCTIONS);
+    state.SetItemsProcessed(state.iterations() * instructions);
     run_flag = 0;
     pause_flag = 0;
 }
 
+// 256 x 256 passes of the wait most games spend their frames in (compare a
+// zero-page flag, branch while it is unchanged), then CLI as above.
+constexpr std::uint8_t waiting_loop[] = {
+    0xA0, 0x00,  //        LDY #0
+    0xA2, 0x00,  // outer: LDX #0
+    0xC5, 0x13,  // inner: CMP $13
+    0xF0, 0x00,  //        BEQ next (always taken: A and $13 are 0)
+    0xCA,        // next:  DEX
+    0xD0, 0xF9,  //        BNE inner
+    0x88,        //        DEY
+    0xD0, 0xF4,  //        BNE outer
+    0x58,        //        CLI
+    0xEA,        //        NOP
+};
+constexpr std::int64_t WAITING_INSTRUCTIONS = 1 + 256 * (1 + 256 * 4 + 2) + 2;
+
 void BM_CpuRunFromRam(benchmark::State& state) {
     std::copy(std::begin(counting_loop), std::end(counting_loop), cpu_ram + 0x200);
-    run_counting_loop(state, 0x0200);
+    run_loop_at(state, 0x0200, LOOP_INSTRUCTIONS);
 }
 BENCHMARK(BM_CpuRunFromRam)->Unit(benchmark::kMillisecond);
 
 void BM_CpuRunFromRom(benchmark::State& state) {
-    map_rom();
-    run_counting_loop(state, 0x8000);
+    map_rom(counting_loop);
+    run_loop_at(state, 0x8000, LOOP_INSTRUCTIONS);
 }
 BENCHMARK(BM_CpuRunFromRom)->Unit(benchmark::kMillisecond);
+
+void BM_CpuWaitFromRom(benchmark::State& state) {
+    map_rom(waiting_loop);
+    cpu_ram[0x13] = 0;
+    run_loop_at(state, 0x8000, WAITING_INSTRUCTIONS);
+}
+BENCHMARK(BM_CpuWaitFromRom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

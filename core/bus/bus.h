@@ -46,4 +46,13 @@ inline std::uint8_t bus_read(std::uint16_t address) {
     }
 }
 
+// bus_write with internal RAM, the most written device, decoded inline.
+inline void bus_store(std::uint16_t address, std::uint8_t value) {
+    if (address < 0x2000) {
+        cpu_ram[address & 0x07FF] = value;
+        return;
+    }
+    bus_write(address, value);
+}
+
 }  // namespace tarnwick

@@ -25,9 +25,22 @@ inline const std::uint8_t* page_start(PageEntry entry, std::uint32_t page_base) 
     return reinterpret_cast<const std::uint8_t*>(entry + page_base);
 }
 
+// The byte at `address` through the entry of its page.
+inline std::uint8_t page_byte(PageEntry entry, std::uint32_t address) {
+    return *reinterpret_cast<const std::uint8_t*>(entry + address);
+}
+
+// The little-endian word at `address` through the entry of its page, which
+// holds both bytes.
+inline std::uint16_t page_word(PageEntry entry, std::uint32_t address) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry + address);
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 // The byte at CPU address $8000-$FFFF.
 inline std::uint8_t prg_byte(std::uint16_t address) {
-    return *reinterpret_cast<const std::uint8_t*>(cpu_pages[address >> 13] + address);
+    const unsigned at = address;
+    return page_byte(cpu_pages[at >> 13], at);
 }
 
 // The byte at PPU pattern address $0000-$1FFF.

@@ -16,31 +16,109 @@ using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
+constexpr unsigned NO_SLOT = 8;
 
-// Operands and effective addresses. Every operand byte comes through the bus.
+// The registers, in locals the compiler can keep in machine registers; the
+// rest of the record (interrupt state, reporting) is used in place. store()
+// brings the record up to date wherever someone else may look at it.
+struct Registers {
+    explicit Registers(Cpu6502& cpu) : record(cpu) { load(); }
 
-inline Byte fetch(Cpu6502& r) { return bus_read(r.pc++); }
+    void store() const {
+        record.pc = static_cast<Word>(pc);
+        record.a = a;
+        record.p = status();
+        record.x = x;
+        record.y = y;
+        record.s = s;
+        record.cycles_left = cycles_left;
+    }
 
-inline Word fetch_word(Cpu6502& r) {
+    void load() {
+        pc = record.pc;
+        a = record.a;
+        set_status(record.p);
+        x = record.x;
+        y = record.y;
+        s = record.s;
+        cycles_left = record.cycles_left;
+        code_slot = NO_SLOT;
+    }
+
+    // P with N and Z taken from the last result rather than stored.
+    Byte status() const {
+        return Byte((p & 0x7D) | ((nz & 0x180) != 0 ? FLAG_N : 0) |
+                    ((nz & 0xFF) == 0 ? FLAG_Z : 0));
+    }
+    void set_status(Byte value) {
+        p = value;
+        nz = static_cast<unsigned>(value & FLAG_N) << 1 | ((value & FLAG_Z) != 0 ? 0 : 1);
+    }
+    bool negative() const { return (nz & 0x180) != 0; }
+    bool zero() const { return (nz & 0xFF) == 0; }
+
+    Cpu6502& record;
+    unsigned pc = 0;  // $0000-$FFFF, kept wide so that no use needs widening
+    Byte a = 0, p = 0, x = 0, y = 0, s = 0;
+    // N and Z of the last result: its byte (zero means Z) and bit 7, or bit 8
+    // for BIT, whose N does not come from the byte that gives its Z.
+    unsigned nz = 0;
+    std::int32_t cycles_left = 0;
+    // The ROM slot the program last ran from, and that slot's page entry,
+    // kept while nothing can have remapped it.
+    unsigned code_slot = NO_SLOT;
+    PageEntry code_entry = 0;
+};
+
+// Only writes reach a mapper, and internal RAM has none.
+inline void write(Registers& r, Word address, Byte value) {
+    bus_store(address, value);
+    if (address >= 0x2000) r.code_slot = NO_SLOT;
+}
+
+// Operands and effective addresses. Every operand byte is the one the bus
+// shows at its address: ROM through the kept page entry, RAM inline.
+
+inline Byte fetch(Registers& r) {
+    const unsigned at = r.pc;
+    r.pc = (at + 1) & 0xFFFF;
+    if (at >> 13 == r.code_slot) [[likely]]
+        return page_byte(r.code_entry, at);
+    if (at >= 0x8000) {
+        r.code_slot = at >> 13;
+        r.code_entry = cpu_pages[r.code_slot];
+        return page_byte(r.code_entry, at);
+    }
+    if (at < 0x2000) return cpu_ram[at & 0x07FF];
+    return bus_read(at);
+}
+
+// Both bytes through the kept entry unless the second lies in the next slot.
+inline Word fetch_word(Registers& r) {
+    const unsigned at = r.pc;
+    if (at >> 13 == r.code_slot && (at & 0x1FFF) != 0x1FFF) [[likely]] {
+        r.pc = (at + 2) & 0xFFFF;
+        return page_word(r.code_entry, at);
+    }
     const Byte low = fetch(r);
     return Word(low | fetch(r) << 8);
 }
 
-inline Byte immediate(Cpu6502& r) { return fetch(r); }
-inline Byte zero_page(Cpu6502& r) { return fetch(r); }
-inline Byte zero_page_x(Cpu6502& r) { return Byte(fetch(r) + r.x); }
-inline Byte zero_page_y(Cpu6502& r) { return Byte(fetch(r) + r.y); }
-inline Word absolute(Cpu6502& r) { return fetch_word(r); }
-inline Word absolute_x(Cpu6502& r) { return Word(fetch_word(r) + r.x); }
-inline Word absolute_y(Cpu6502& r) { return Word(fetch_word(r) + r.y); }
+inline Byte immediate(Registers& r) { return fetch(r); }
+inline Byte zero_page(Registers& r) { return fetch(r); }
+inline Byte zero_page_x(Registers& r) { return Byte(fetch(r) + r.x); }
+inline Byte zero_page_y(Registers& r) { return Byte(fetch(r) + r.y); }
+inline Word absolute(Registers& r) { return fetch_word(r); }
+inline Word absolute_x(Registers& r) { return Word(fetch_word(r) + r.x); }
+inline Word absolute_y(Registers& r) { return Word(fetch_word(r) + r.y); }
 
 // Two consecutive RAM bytes with no wrap: a pointer at $FF takes its high byte from $0100.
 inline Word zero_page_pointer(Byte address) {
     return Word(cpu_ram[address] | cpu_ram[address + 1] << 8);
 }
 
-inline Word indirect_x(Cpu6502& r) { return zero_page_pointer(zero_page_x(r)); }
-inline Word indirect_y(Cpu6502& r) { return Word(zero_page_pointer(zero_page(r)) + r.y); }
+inline Word indirect_x(Registers& r) { return zero_page_pointer(zero_page_x(r)); }
+inline Word indirect_y(Registers& r) { return Word(zero_page_pointer(zero_page(r)) + r.y); }
 
 inline Word read_vector(Word vector) {
     const Byte low = bus_read(vector);
@@ -48,39 +126,40 @@ inline Word read_vector(Word vector) {
 }
 
 // The stack page lives in RAM and never goes through the bus.
-inline void push(Cpu6502& r, Byte value) { cpu_ram[0x100 + r.s--] = value; }
-inline Byte pull(Cpu6502& r) { return cpu_ram[0x100 + ++r.s]; }
+inline void push(Registers& r, Byte value) { cpu_ram[0x100 + r.s--] = value; }
+inline Byte pull(Registers& r) { return cpu_ram[0x100 + ++r.s]; }
 
 // Flags.
 
-inline void set_zn(Cpu6502& r, Byte result) { r.p = Byte((r.p & 0x7D) | zn_table[result]); }
+inline void set_zn(Registers& r, Byte result) { r.nz = result; }
 
-inline void set_flag(Cpu6502& r, Byte flag, bool on) {
+inline void set_flag(Registers& r, Byte flag, bool on) {
     r.p = on ? Byte(r.p | flag) : Byte(r.p & ~flag);
 }
 
 // Loads, logic, compares.
 
-inline void lda(Cpu6502& r, Byte value) { set_zn(r, r.a = value); }
-inline void ldx(Cpu6502& r, Byte value) { set_zn(r, r.x = value); }
-inline void ldy(Cpu6502& r, Byte value) { set_zn(r, r.y = value); }
-inline void ora(Cpu6502& r, Byte value) { lda(r, r.a | value); }
-inline void and_(Cpu6502& r, Byte value) { lda(r, r.a & value); }
-inline void eor(Cpu6502& r, Byte value) { lda(r, r.a ^ value); }
+inline void lda(Registers& r, Byte value) { set_zn(r, r.a = value); }
+inline void ldx(Registers& r, Byte value) { set_zn(r, r.x = value); }
+inline void ldy(Registers& r, Byte value) { set_zn(r, r.y = value); }
+inline void ora(Registers& r, Byte value) { lda(r, r.a | value); }
+inline void and_(Registers& r, Byte value) { lda(r, r.a & value); }
+inline void eor(Registers& r, Byte value) { lda(r, r.a ^ value); }
 
-inline void compare(Cpu6502& r, Byte held, Byte value) {
-    set_flag(r, FLAG_C, held >= value);
-    set_zn(r, Byte(held - value));
+inline void compare(Registers& r, Byte held, Byte value) {
+    const Byte carry = held >= value ? FLAG_C : 0;
+    r.p = Byte((r.p & ~FLAG_C) | carry);
+    r.nz = Byte(held - value);
 }
 
-inline void bit(Cpu6502& r, Byte value) {
-    const Byte zero = (r.a & value) == 0 ? FLAG_Z : 0;
-    r.p = Byte((r.p & 0x3D) | (value & (FLAG_N | FLAG_V)) | zero);
+inline void bit(Registers& r, Byte value) {
+    r.p = Byte((r.p & ~FLAG_V) | (value & FLAG_V));
+    r.nz = static_cast<unsigned>(value & FLAG_N) << 1 | (r.a & value);
 }
 
 // Arithmetic. SBC in binary is ADC of the operand's complement.
 
-inline void add_binary(Cpu6502& r, Byte value) {
+inline void add_binary(Registers& r, Byte value) {
     const unsigned sum = r.a + value + (r.p & FLAG_C);
     set_flag(r, FLAG_V, (~(r.a ^ value) & (r.a ^ sum) & 0x80) != 0);
     set_flag(r, FLAG_C, sum > 0xFF);
@@ -88,7 +167,7 @@ inline void add_binary(Cpu6502& r, Byte value) {
 }
 
 // Packed decimal, one digit at a time, in 8-bit intermediates; only C changes.
-void adc_decimal(Cpu6502& r, Byte value) {
+void adc_decimal(Registers& r, Byte value) {
     Byte low = (r.a & 0x0F) + (value & 0x0F) + (r.p & FLAG_C);
     Byte high = (r.a >> 4) + (value >> 4);
     if (low > 9) {
@@ -101,7 +180,7 @@ void adc_decimal(Cpu6502& r, Byte value) {
 }
 
 // The borrow out of the low digit is taken from the raw difference, before its adjustment.
-void sbc_decimal(Cpu6502& r, Byte value) {
+void sbc_decimal(Registers& r, Byte value) {
     Byte low = (r.a & 0x0F) - (value & 0x0F) - (1 - (r.p & FLAG_C));
     const bool borrow = (low & 0x10) != 0;
     if (borrow) low -= 6;
@@ -111,73 +190,73 @@ void sbc_decimal(Cpu6502& r, Byte value) {
     set_flag(r, FLAG_C, high <= 15);
 }
 
-inline void adc(Cpu6502& r, Byte value) {
+inline void adc(Registers& r, Byte value) {
     if ((r.p & FLAG_D) != 0) return adc_decimal(r, value);
     add_binary(r, value);
 }
 
-inline void sbc(Cpu6502& r, Byte value) {
+inline void sbc(Registers& r, Byte value) {
     if ((r.p & FLAG_D) != 0) return sbc_decimal(r, value);
     add_binary(r, Byte(~value));
 }
 
 // Shifts, rotates, increments: value in, new value out, flags set.
 
-inline Byte asl(Cpu6502& r, Byte value) {
+inline Byte asl(Registers& r, Byte value) {
     set_flag(r, FLAG_C, (value & 0x80) != 0);
     set_zn(r, value = Byte(value << 1));
     return value;
 }
 
-inline Byte lsr(Cpu6502& r, Byte value) {
+inline Byte lsr(Registers& r, Byte value) {
     set_flag(r, FLAG_C, (value & 0x01) != 0);
     set_zn(r, value = Byte(value >> 1));
     return value;
 }
 
-inline Byte rol(Cpu6502& r, Byte value) {
+inline Byte rol(Registers& r, Byte value) {
     const Byte result = Byte(value << 1 | (r.p & FLAG_C));
     set_flag(r, FLAG_C, (value & 0x80) != 0);
     set_zn(r, result);
     return result;
 }
 
-inline Byte ror(Cpu6502& r, Byte value) {
+inline Byte ror(Registers& r, Byte value) {
     const Byte result = Byte(value >> 1 | (r.p & FLAG_C) << 7);
     set_flag(r, FLAG_C, (value & 0x01) != 0);
     set_zn(r, result);
     return result;
 }
 
-inline Byte inc(Cpu6502& r, Byte value) {
+inline Byte inc(Registers& r, Byte value) {
     set_zn(r, ++value);
     return value;
 }
 
-inline Byte dec(Cpu6502& r, Byte value) {
+inline Byte dec(Registers& r, Byte value) {
     set_zn(r, --value);
     return value;
 }
 
-using Modify = Byte (*)(Cpu6502&, Byte);
+using Modify = Byte (*)(Registers&, Byte);
 
 template <Modify Operation>
-inline void modify_zero_page(Cpu6502& r, Byte address) {
+inline void modify_zero_page(Registers& r, Byte address) {
     cpu_ram[address] = Operation(r, cpu_ram[address]);
 }
 
 // One read and one write of the new value; the old value is not written back first.
 template <Modify Operation>
-inline void modify(Cpu6502& r, Word address) {
-    bus_write(address, Operation(r, bus_read(address)));
+inline void modify(Registers& r, Word address) {
+    write(r, address, Operation(r, bus_read(address)));
 }
 
 // Branches and jumps.
 
 // The offset byte is read only when the branch is taken; crossing a page costs nothing.
-inline void branch(Cpu6502& r, bool taken) {
+inline void branch(Registers& r, bool taken) {
     if (!taken) {
-        ++r.pc;
+        r.pc = (r.pc + 1) & 0xFFFF;
         return;
     }
     const auto offset = static_cast<std::int8_t>(fetch(r));
@@ -186,36 +265,36 @@ inline void branch(Cpu6502& r, bool taken) {
 }
 
 // The high byte comes from pointer + 1 with a full carry: JMP ($30FF) reads $30FF and $3100.
-inline void jmp_indirect(Cpu6502& r) {
+inline void jmp_indirect(Registers& r) {
     const Word pointer = fetch_word(r);
     r.pc = read_vector(pointer);
 }
 
 // Pushes the address of its own last operand byte; RTS adds the missing 1.
-inline void jsr(Cpu6502& r) {
+inline void jsr(Registers& r) {
     const Byte low = fetch(r);
-    const Word target = Word(low | bus_read(r.pc) << 8);
+    const Word target = Word(low | bus_read(Word(r.pc)) << 8);
     push(r, Byte(r.pc >> 8));
     push(r, Byte(r.pc));
     r.pc = target;
 }
 
-inline void rts(Cpu6502& r) {
+inline void rts(Registers& r) {
     const Byte low = pull(r);
     r.pc = Word((low | pull(r) << 8) + 1);
 }
 
-inline void rti(Cpu6502& r) {
-    r.p = pull(r) | FLAG_U;
+inline void rti(Registers& r) {
+    r.set_status(pull(r) | FLAG_U);
     const Byte low = pull(r);
     r.pc = Word(low | pull(r) << 8);
 }
 
-inline void brk(Cpu6502& r) {
-    ++r.pc;
+inline void brk(Registers& r) {
+    r.pc = (r.pc + 1) & 0xFFFF;
     push(r, Byte(r.pc >> 8));
     push(r, Byte(r.pc));
-    push(r, r.p | FLAG_B);
+    push(r, r.status() | FLAG_B);
     r.p = Byte((r.p & ~FLAG_D) | FLAG_I);
     r.pc = read_vector(IRQ_VECTOR);
 }
@@ -223,56 +302,57 @@ inline void brk(Cpu6502& r) {
 // Status changes that can release a held-back interrupt: it is then taken
 // after one more instruction, by shrinking the budget to a single cycle.
 
-inline void arm_delayed_interrupt(Cpu6502& r) {
-    r.cli_pending = 1;
-    r.saved_cycles = r.cycles_left;
+inline void arm_delayed_interrupt(Registers& r) {
+    r.record.cli_pending = 1;
+    r.record.saved_cycles = r.cycles_left;
     r.cycles_left = 1;
 }
 
-inline void release_interrupt_mask(Cpu6502& r, Byte before) {
+inline void release_interrupt_mask(Registers& r, Byte before) {
     const bool released = (before & FLAG_I) != 0 && (r.p & FLAG_I) == 0;
-    if (released && r.pending_interrupt != 0) arm_delayed_interrupt(r);
+    if (released && r.record.pending_interrupt != 0) arm_delayed_interrupt(r);
 }
 
-inline void cli(Cpu6502& r) {
+inline void cli(Registers& r) {
     const Byte before = r.p;
     r.p &= Byte(~FLAG_I);
     release_interrupt_mask(r, before);
 }
 
 // B is taken from the stack like any other bit; bit 5 always reads 1.
-inline void plp(Cpu6502& r) {
+inline void plp(Registers& r) {
     const Byte before = r.p;
-    r.p = pull(r) | FLAG_U;
+    r.set_status(pull(r) | FLAG_U);
     release_interrupt_mask(r, before);
 }
 
 // Opcodes outside the documented set: a one-byte no operation, reported on request.
-void report_bad_opcode(Cpu6502& r) {
+void report_bad_opcode(Registers& r) {
     const Word at = Word(r.pc - 1);
     std::printf("[M6502 %lX] Unrecognized instruction: $%02X at PC=$%04X\n",
-                static_cast<unsigned long>(r.instance_tag), unsigned{bus_read(at)}, unsigned{at});
-    r.trace_request = 1;
+                static_cast<unsigned long>(r.record.instance_tag), unsigned{bus_read(at)},
+                unsigned{at});
+    r.record.trace_request = 1;
 }
 
-inline void bad_opcode(Cpu6502& r) {
-    if (r.report_bad_opcodes != 0) report_bad_opcode(r);
+inline void bad_opcode(Registers& r) {
+    if (r.record.report_bad_opcodes != 0) report_bad_opcode(r);
 }
 
 // Step 4 of the loop: one case per documented opcode, the rest to bad_opcode.
-inline void execute(Cpu6502& r, Byte opcode) {
+inline void execute(Registers& r, Byte opcode) {
     // clang-format off
     switch (opcode) {
         case 0x00: brk(r); break;
         case 0x01: ora(r, bus_read(indirect_x(r))); break;
         case 0x05: ora(r, cpu_ram[zero_page(r)]); break;
         case 0x06: modify_zero_page<asl>(r, zero_page(r)); break;
-        case 0x08: push(r, r.p); break;
+        case 0x08: push(r, r.status()); break;
         case 0x09: ora(r, immediate(r)); break;
         case 0x0A: r.a = asl(r, r.a); break;
         case 0x0D: ora(r, bus_read(absolute(r))); break;
         case 0x0E: modify<asl>(r, absolute(r)); break;
-        case 0x10: branch(r, (r.p & FLAG_N) == 0); break;
+        case 0x10: branch(r, !r.negative()); break;
         case 0x11: ora(r, bus_read(indirect_y(r))); break;
         case 0x15: ora(r, cpu_ram[zero_page_x(r)]); break;
         case 0x16: modify_zero_page<asl>(r, zero_page_x(r)); break;
@@ -291,7 +371,7 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0x2C: bit(r, bus_read(absolute(r))); break;
         case 0x2D: and_(r, bus_read(absolute(r))); break;
         case 0x2E: modify<rol>(r, absolute(r)); break;
-        case 0x30: branch(r, (r.p & FLAG_N) != 0); break;
+        case 0x30: branch(r, r.negative()); break;
         case 0x31: and_(r, bus_read(indirect_y(r))); break;
         case 0x35: and_(r, cpu_ram[zero_page_x(r)]); break;
         case 0x36: modify_zero_page<rol>(r, zero_page_x(r)); break;
@@ -335,24 +415,24 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0x79: adc(r, bus_read(absolute_y(r))); break;
         case 0x7D: adc(r, bus_read(absolute_x(r))); break;
         case 0x7E: modify<ror>(r, absolute_x(r)); break;
-        case 0x81: bus_write(indirect_x(r), r.a); break;
+        case 0x81: write(r, indirect_x(r), r.a); break;
         case 0x84: cpu_ram[zero_page(r)] = r.y; break;
         case 0x85: cpu_ram[zero_page(r)] = r.a; break;
         case 0x86: cpu_ram[zero_page(r)] = r.x; break;
         case 0x88: ldy(r, Byte(r.y - 1)); break;
         case 0x8A: lda(r, r.x); break;
-        case 0x8C: bus_write(absolute(r), r.y); break;
-        case 0x8D: bus_write(absolute(r), r.a); break;
-        case 0x8E: bus_write(absolute(r), r.x); break;
+        case 0x8C: write(r, absolute(r), r.y); break;
+        case 0x8D: write(r, absolute(r), r.a); break;
+        case 0x8E: write(r, absolute(r), r.x); break;
         case 0x90: branch(r, (r.p & FLAG_C) == 0); break;
-        case 0x91: bus_write(indirect_y(r), r.a); break;
+        case 0x91: write(r, indirect_y(r), r.a); break;
         case 0x94: cpu_ram[zero_page_x(r)] = r.y; break;
         case 0x95: cpu_ram[zero_page_x(r)] = r.a; break;
         case 0x96: cpu_ram[zero_page_y(r)] = r.x; break;
         case 0x98: lda(r, r.y); break;
-        case 0x99: bus_write(absolute_y(r), r.a); break;
+        case 0x99: write(r, absolute_y(r), r.a); break;
         case 0x9A: r.s = r.x; break;
-        case 0x9D: bus_write(absolute_x(r), r.a); break;
+        case 0x9D: write(r, absolute_x(r), r.a); break;
         case 0xA0: ldy(r, immediate(r)); break;
         case 0xA1: lda(r, bus_read(indirect_x(r))); break;
         case 0xA2: ldx(r, immediate(r)); break;
@@ -387,7 +467,7 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0xCC: compare(r, r.y, bus_read(absolute(r))); break;
         case 0xCD: compare(r, r.a, bus_read(absolute(r))); break;
         case 0xCE: modify<dec>(r, absolute(r)); break;
-        case 0xD0: branch(r, (r.p & FLAG_Z) == 0); break;
+        case 0xD0: branch(r, !r.zero()); break;
         case 0xD1: compare(r, r.a, bus_read(indirect_y(r))); break;
         case 0xD5: compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
         case 0xD6: modify_zero_page<dec>(r, zero_page_x(r)); break;
@@ -406,7 +486,7 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0xEC: compare(r, r.x, bus_read(absolute(r))); break;
         case 0xED: sbc(r, bus_read(absolute(r))); break;
         case 0xEE: modify<inc>(r, absolute(r)); break;
-        case 0xF0: branch(r, (r.p & FLAG_Z) != 0); break;
+        case 0xF0: branch(r, r.zero()); break;
         case 0xF1: sbc(r, bus_read(indirect_y(r))); break;
         case 0xF5: sbc(r, cpu_ram[zero_page_x(r)]); break;
         case 0xF6: modify_zero_page<inc>(r, zero_page_x(r)); break;
@@ -414,6 +494,8 @@ inline void execute(Cpu6502& r, Byte opcode) {
         case 0xF9: sbc(r, bus_read(absolute_y(r))); break;
         case 0xFD: sbc(r, bus_read(absolute_x(r))); break;
         case 0xFE: modify<inc>(r, absolute_x(r)); break;
+        // Listed so that the dispatch table covers every byte value.
+        case 0xFF: bad_opcode(r); break;
         default: bad_opcode(r); break;
     }
     // clang-format on
@@ -443,23 +525,25 @@ bool end_of_budget(Cpu6502& cpu) {
 // date wherever someone else may look at it.
 template <bool Traced>
 [[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
-    Cpu6502 r = cpu;
+    Registers r(cpu);
     while (run_flag.load(std::memory_order_relaxed) != 0) {
         if constexpr (Traced) {
-            cpu = r;
+            r.store();
             if (!hook(cpu)) break;
+            // The hook may have remapped the slot the program runs in.
+            r.code_slot = NO_SLOT;
         }
         const Byte opcode = fetch(r);
         r.cycles_left -= cycle_table[opcode];
         execute(r, opcode);
         if (r.cycles_left > 0) continue;
-        cpu = r;
+        r.store();
         const bool stop = end_of_budget(cpu);
-        r = cpu;
+        r.load();
         if (stop) break;
     }
-    cpu = r;
-    return r.pc;
+    r.store();
+    return Word(r.pc);
 }
 
 }  // namespace

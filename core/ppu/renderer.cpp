@@ -165,12 +165,36 @@ const std::uint8_t* pattern_bytes(std::uint32_t address) {
     return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
 }
 
+// The eight pixel rows of the tile last drawn whole. A background is mostly
+// the same few tiles side by side, which then cost no lookups.
+struct LastTile {
+    PixelWord low = 0, high = 0;
+    const PaletteWords* words = nullptr;
+    PixelWord rows[8] = {};
+};
+
 // All eight rows of a tile, written out: whole tiles are nearly every tile drawn.
 template <std::size_t... Rows>
-void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
-                     std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])),
-     ...);
+void store_tile_rows(std::uint8_t* out, const PixelWord (&rows)[8], std::index_sequence<Rows...>) {
+    (store_pixels(out + Rows * FRAME_PITCH, rows[Rows]), ...);
+}
+
+template <std::size_t... Rows>
+void build_tile_rows(LastTile& previous, const TilePairs& pairs, std::index_sequence<Rows...>) {
+    ((previous.rows[Rows] = row_pixels(*previous.words, pairs.even[Rows], pairs.odd[Rows])), ...);
+}
+
+void draw_whole_tile(LastTile& previous, const std::uint8_t* tile, const PaletteWords& words,
+                     std::uint8_t* out) {
+    const PixelWord low = load_pixels(tile);
+    const PixelWord high = load_pixels(tile + 8);
+    if (low != previous.low || high != previous.high || &words != previous.words) {
+        previous.low = low;
+        previous.high = high;
+        previous.words = &words;
+        build_tile_rows(previous, tile_pairs(tile), std::make_index_sequence<8>());
+    }
+    store_tile_rows(out, previous.rows, std::make_index_sequence<8>());
 }
 
 // The lines of one batch that fall within one row of tiles.
@@ -183,8 +207,8 @@ struct TileRow {
 };
 
 // Tiles `from` to `to` - 1 of one name-table row, drawn from `out` on.
-std::uint8_t* draw_tile_span(const TileRow& row, std::uint32_t pattern_base, std::uint32_t table,
-                             int from, int to, std::uint8_t* out) {
+std::uint8_t* draw_tile_span(const TileRow& row, LastTile& previous, std::uint32_t pattern_base,
+                             std::uint32_t table, int from, int to, std::uint8_t* out) {
     // Taken once: a pixel store may alias any global, which would then be reloaded.
     const std::uint8_t* const names = vram + table + row.tile_row * 32;
     const std::uint8_t* const attributes = vram + table + ATTRIBUTES + (row.tile_row >> 2) * 8;
@@ -194,11 +218,12 @@ std::uint8_t* draw_tile_span(const TileRow& row, std::uint32_t pattern_base, std
     for (int column = from; column < to; ++column, out += 8) {
         const int palette = (attributes[column >> 2] >> ((column & 2) + attribute_shift)) & 3;
         const PaletteWords& words = palette_words[palette];
-        const TilePairs pairs = tile_pairs(pattern_bytes(pattern_base + names[column] * 16u));
+        const std::uint8_t* tile = pattern_bytes(pattern_base + names[column] * 16u);
         if (count == 8) {
-            store_tile_rows(out, words, pairs, std::make_index_sequence<8>());
+            draw_whole_tile(previous, tile, words, out);
             continue;
         }
+        const TilePairs pairs = tile_pairs(tile);
         for (int line = 0; line < count; ++line) {
             const int pattern_row = first_pattern_row + line;
             store_pixels(out + line * FRAME_PITCH,
@@ -209,12 +234,12 @@ std::uint8_t* draw_tile_span(const TileRow& row, std::uint32_t pattern_base, std
 }
 
 // The row's 33 tiles run to the end of the table's row, then on in the horizontally adjacent table.
-void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
+void draw_tile_row(const TileRow& row, LastTile& previous, std::uint32_t pattern_base) {
     const int column = batch_scroll_x >> 3;
     const int rest = TILES_PER_ROW - (32 - column);
     std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
-    out = draw_tile_span(row, pattern_base, row.table, column, 32, out);
-    draw_tile_span(row, pattern_base, row.table ^ 0x400, 0, rest, out);
+    out = draw_tile_span(row, previous, pattern_base, row.table, column, 32, out);
+    draw_tile_span(row, previous, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
@@ -227,6 +252,7 @@ void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     const int y = first + batch_scroll_y;
     TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
+    LastTile previous;
     while (row.line <= last) {
         row.count = std::min(8 - row.pattern_row, last - row.line + 1);
         // Tested once per row, so a row of 60 becomes 30: the attribute bytes
@@ -236,7 +262,7 @@ void draw_background(int first, int last) {
             row.table ^= 0x800;
         }
         if (shown) {
-            draw_tile_row(row, pattern_base);
+            draw_tile_row(row, previous, pattern_base);
         } else {
             clear_tile_row(row);
         }

@@ -1,6 +1,7 @@
 #include "host/display/presenter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/seam.h"
 #include "host/display/display.h"
@@ -29,6 +31,32 @@ std::uint32_t fps_frames = 0, fps_start = 0, fps_value = 0;
 PacingSleep pacing_sleep = sleep_milliseconds;
 
 namespace {
+
+// One axis of the picture on the surface: where it lands, how much of it, from where.
+struct Span {
+    int offset;
+    int size;
+    int source;
+
+    bool operator==(const Span&) const = default;
+};
+
+// What the last present left on the back surface: where and how it drew,
+// and each row's stamp just after. A row whose stamp is unchanged still
+// holds those pixels, so only its changed frame bytes need converting.
+struct PictureMemo {
+    bool valid = false;
+    const std::uint8_t* start = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    PixelFormat format;
+    Span across{}, down{};
+    std::array<std::uint32_t, 256> colours{};
+    std::vector<std::uint64_t> row_stamps;
+};
+
+PictureMemo picture_memo;
+// The frame bytes as last converted; only the picture's part is kept.
+FrameBuffer shown_frame;
 
 constexpr double SLOT_LENGTH = 1000.0 / 60.0;
 
@@ -86,6 +114,7 @@ void clear_when_due(const SurfaceLock& lock, int width, int height) {
     if (clearing.erase_count == 2) clearing.erase_count = clearing.erase_pending = 0;
     std::fill_n(lock.start,
                 static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+    for (int y = 0; y < lock.height; ++y) back_surface->mark_row(y, 0, lock.width);
 }
 
 int highest_bit(std::uint32_t mask) { return 31 - std::countl_zero(mask); }
@@ -110,13 +139,6 @@ void build_colour_table(const PixelFormat& format) {
     colour_table_format = format;
 }
 
-// One axis of the picture on the surface: where it lands, how much of it, from where.
-struct Span {
-    int offset;
-    int size;
-    int source;
-};
-
 Span place_span(int surface_size, int picture_size, int source_start) {
     if (surface_size >= picture_size)
         return {(surface_size - picture_size) / 2, picture_size, source_start};
@@ -135,7 +157,8 @@ void store_little_endian(std::uint8_t* at, Value value) {
 
 // One table lookup per pixel, four pixels a step joined into 64-bit stores:
 // a plain loop spent as much on its own count and narrow stores as on lookups.
-void convert_row_16(std::uint8_t* to, const std::uint8_t* from, int width) {
+[[gnu::always_inline]] inline void convert_row_16(std::uint8_t* to, const std::uint8_t* from,
+                                                  int width) {
     int i = 0;
     for (; i + 4 <= width; i += 4) {
         const std::uint64_t first = colour_table[from[i]] & 0xFFFF;
@@ -152,7 +175,8 @@ std::uint64_t pixel_pair_32(const std::uint8_t* from) {
     return colour_table[from[0]] | std::uint64_t{colour_table[from[1]]} << 32;
 }
 
-void convert_row_32(std::uint8_t* to, const std::uint8_t* from, int width) {
+[[gnu::always_inline]] inline void convert_row_32(std::uint8_t* to, const std::uint8_t* from,
+                                                  int width) {
     int i = 0;
     for (; i + 4 <= width; i += 4) {
         store_little_endian(to + 4 * i, pixel_pair_32(from + i));
@@ -172,7 +196,8 @@ void store_pairs_24(std::uint8_t* to, const std::uint8_t* from) {
     store_little_endian(to + 8, static_cast<std::uint32_t>(third >> 16) | fourth << 8);
 }
 
-void convert_row_24(std::uint8_t* to, const std::uint8_t* from, int width) {
+[[gnu::always_inline]] inline void convert_row_24(std::uint8_t* to, const std::uint8_t* from,
+                                                  int width) {
     const int pairs = width / 2;
     int pair = 0;
     for (; pair + 2 <= pairs; pair += 2, from += 4, to += 12) store_pairs_24(to, from);
@@ -191,29 +216,183 @@ void convert_row_other(std::uint8_t* to, const std::uint8_t* from, int width, in
                 k < 4 ? static_cast<std::uint8_t>(colour_table[from[i]] >> (8 * k)) : 0;
 }
 
-void convert_row(std::uint8_t* to, const std::uint8_t* from, int width, int bytes) {
-    switch (bytes) {
-        case 2: convert_row_16(to, from, width); break;
-        case 3: convert_row_24(to, from, width); break;
-        case 4: convert_row_32(to, from, width); break;
-        default: convert_row_other(to, from, width, bytes); break;
+// One row of the picture on the locked surface.
+struct PictureRow {
+    int y;                     // surface row
+    int x;                     // surface column of the first pixel
+    int bytes;                 // per pixel on the surface
+    std::uint8_t* to;          // the first pixel's bytes
+    const std::uint8_t* from;  // the frame bytes
+    std::uint8_t* seen;        // the same bytes as last converted
+    int count;
+};
+
+std::uint64_t eight_bytes(const std::uint8_t* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Chunks of 8 bytes tested together first.
+constexpr int BLOCK_CHUNKS = 4;
+
+// Whether a block matches, in a form the compiler turns into vector operations.
+[[gnu::always_inline]] inline bool same_block(const std::uint8_t* from, const std::uint8_t* seen) {
+    std::uint64_t difference[BLOCK_CHUNKS];
+    for (int i = 0; i < BLOCK_CHUNKS; ++i)
+        difference[i] = eight_bytes(from + 8 * i) ^ eight_bytes(seen + 8 * i);
+    return (difference[0] | difference[1] | difference[2] | difference[3]) == 0;
+}
+
+// Compares 8-byte chunks [first, end) of a row with those last converted,
+// brings the kept ones up to date and returns the changed ones as bits.
+[[gnu::always_inline]] inline std::uint64_t compare_chunks(const PictureRow& row, int first,
+                                                           int end) {
+    std::uint64_t chunks = 0;
+    for (int j = first; j < end; ++j) {
+        const std::uint64_t now = eight_bytes(row.from + 8 * j);
+        chunks |= std::uint64_t{now != eight_bytes(row.seen + 8 * j)} << j;
+        std::memcpy(row.seen + 8 * j, &now, sizeof now);
+    }
+    return chunks;
+}
+
+// The changed 8-byte chunks of a row, as bits (a last, shorter one too).
+// Most of a row repeats the previous frame, so blocks of chunks are tested
+// first; neither blocks nor chunks take a branch each, whose mispredictions
+// would cost more than the comparisons.
+[[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row) {
+    constexpr int BLOCK = 8 * BLOCK_CHUNKS;
+    const int blocks = row.count / BLOCK;
+    std::uint32_t changed_blocks = 0;
+    for (int b = 0; b < blocks; ++b)
+        changed_blocks |= std::uint32_t{!same_block(row.from + BLOCK * b, row.seen + BLOCK * b)}
+                          << b;
+    std::uint64_t chunks = 0;
+    for (; changed_blocks != 0; changed_blocks &= changed_blocks - 1) {
+        const int first = BLOCK_CHUNKS * std::countr_zero(changed_blocks);
+        chunks |= compare_chunks(row, first, first + BLOCK_CHUNKS);
+    }
+    const int whole = row.count / 8;
+    chunks |= compare_chunks(row, BLOCK_CHUNKS * blocks, whole);
+    const int k = 8 * whole;
+    const auto rest = static_cast<std::size_t>(row.count - k);
+    if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
+        std::memcpy(row.seen + k, row.from + k, rest);
+        chunks |= std::uint64_t{1} << whole;
+    }
+    return chunks;
+}
+
+// Converts each changed chunk of a row on its own: a chunk starts on a
+// multiple of 8, so the converters' groups of 2 or 4 pixels and the 8-byte
+// blocks of the palettized copy fall as in a whole row (the dropped last
+// pixel of an odd 24-bit row, or last bytes of a palettized one, included).
+// Whole chunks, nearly all of them, are converted with the length fixed.
+template <typename Convert>
+void convert_changes(const PictureRow& row, Convert convert) {
+    for (std::uint64_t chunks = compare_row(row); chunks != 0; chunks &= chunks - 1) {
+        const int start = 8 * std::countr_zero(chunks);
+        const int count = std::min(8, row.count - start);
+        std::uint8_t* const to = row.to + static_cast<std::size_t>(start) * row.bytes;
+        if (count == 8)
+            convert(to, row.from + start, 8);
+        else
+            convert(to, row.from + start, count);
+        back_surface->mark_row(row.y, row.x + start, row.x + start + count);
+    }
+}
+
+bool memo_holds(const SurfaceLock& lock, const Span& across, const Span& down) {
+    const PictureMemo& memo = picture_memo;
+    return memo.valid && memo.start == lock.start && memo.width == lock.width &&
+           memo.height == lock.height && memo.pitch == lock.pitch && memo.format == lock.format &&
+           memo.across == across && memo.down == down &&
+           std::equal(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
+}
+
+void remember_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
+    PictureMemo& memo = picture_memo;
+    memo.start = lock.start;
+    memo.width = lock.width;
+    memo.height = lock.height;
+    memo.pitch = lock.pitch;
+    memo.format = lock.format;
+    memo.across = across;
+    memo.down = down;
+    std::copy(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
+    memo.row_stamps.resize(static_cast<std::size_t>(lock.height));
+    memo.valid = true;
+}
+
+// A row whose surface pixels are still those the previous frame left is
+// converted only where its bytes changed; any other row is converted whole.
+template <typename Convert>
+void convert_picture(const SurfaceLock& lock, const Span& across, const Span& down, int x,
+                     int bytes, Convert convert) {
+    const bool known = memo_holds(lock, across, down);
+    if (!known) remember_picture(lock, across, down);
+    for (int row = 0; row < down.size; ++row) {
+        const int y = down.offset + row;
+        const PictureRow line{y,
+                              x,
+                              bytes,
+                              lock.start + static_cast<std::size_t>(y) * lock.pitch +
+                                  static_cast<std::size_t>(x) * bytes,
+                              frame_buffer->rows[down.source + row] + across.source,
+                              shown_frame.rows[down.source + row] + across.source,
+                              across.size};
+        std::uint64_t& stamp = picture_memo.row_stamps[static_cast<std::size_t>(y)];
+        if (known && back_surface->row_stamp(y) == stamp) {
+            convert_changes(line, convert);
+        } else {
+            convert(line.to, line.from, line.count);
+            std::memcpy(line.seen, line.from, static_cast<std::size_t>(line.count));
+            back_surface->mark_row(y, x, x + line.count);
+        }
+        stamp = back_surface->row_stamp(y);
     }
 }
 
 void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
-    const bool palettized = (lock.format.flags & DDPF_PALETTEINDEXED8) != 0;
-    if (!palettized && (lock.format.flags & DDPF_RGB) == 0) return;
+    if ((lock.format.flags & DDPF_PALETTEINDEXED8) != 0) {
+        convert_picture(lock, across, down, across.offset, 1,
+                        [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                            copy_blocks(to, from, static_cast<std::size_t>(count));
+                        });
+        return;
+    }
+    if ((lock.format.flags & DDPF_RGB) == 0) {
+        picture_memo.valid = false;
+        return;
+    }
+    // RGB pictures start on an even column, for the 24-bit pairs.
+    const int x = across.offset & ~1;
     const int bytes = static_cast<int>(lock.format.bit_count / 8);
-    const std::size_t column = palettized ? static_cast<std::size_t>(across.offset)
-                                          : static_cast<std::size_t>(across.offset & ~1) * bytes;
-    for (int row = 0; row < down.size; ++row) {
-        std::uint8_t* to =
-            lock.start + static_cast<std::size_t>(down.offset + row) * lock.pitch + column;
-        const std::uint8_t* from = frame_buffer->rows[down.source + row] + across.source;
-        if (palettized)
-            copy_blocks(to, from, static_cast<std::size_t>(across.size));
-        else
-            convert_row(to, from, across.size, bytes);
+    switch (bytes) {
+        case 2:
+            convert_picture(lock, across, down, x, bytes,
+                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                                convert_row_16(to, from, count);
+                            });
+            break;
+        case 3:
+            convert_picture(lock, across, down, x, bytes,
+                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                                convert_row_24(to, from, count);
+                            });
+            break;
+        case 4:
+            convert_picture(lock, across, down, x, bytes,
+                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                                convert_row_32(to, from, count);
+                            });
+            break;
+        default:
+            convert_picture(lock, across, down, x, bytes,
+                            [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
+                                convert_row_other(to, from, count, bytes);
+                            });
     }
 }
 
@@ -221,7 +400,7 @@ void draw_counter() {
     // On 8-bit surfaces white and black are the nearest entries of the screen's palette.
     const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
     if (show_fps.load() == 0) {
-        back_surface->text_out(0, 0, "       ", palette);
+        back_surface->text_out_in_cells(0, 0, "       ", palette);
         return;
     }
     update_fps();
@@ -231,7 +410,7 @@ void draw_counter() {
     const std::size_t figure =
         std::min<std::size_t>(static_cast<std::size_t>(written.ptr - text), 5);
     std::memcpy(text + figure, "     ", 5);
-    back_surface->text_out(0, 0, std::string_view(text, figure + 5), palette);
+    back_surface->text_out_in_cells(0, 0, std::string_view(text, figure + 5), palette);
 }
 
 bool source_fits(int x, int y, int width, int height) {
@@ -249,7 +428,7 @@ void present(int x, int y, int width, int height) {
     if (pacing_enabled.load() && !pace_frame()) return;
     if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
     SurfaceLock lock;
-    if (!back_surface->lock(lock)) return;
+    if (!back_surface->lock(lock, LockWrites::marked)) return;
     clear_when_due(lock, width, height);
     if ((lock.format.flags & DDPF_RGB) != 0 && !(lock.format == colour_table_format))
         build_colour_table(lock.format);
@@ -285,6 +464,7 @@ void presenter_reset() {
     colour_table_format = {DDPF_RGB, 0, 0, 0, 0};
     present_pacing = {};
     present_clearing = {};
+    picture_memo.valid = false;
     fps_frames = fps_start = fps_value = 0;
 }
 

@@ -1,12 +1,17 @@
 #include "host/display/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace tarnwick {
 
 namespace {
+
+// Surfaces are written from the window thread and the emulation thread.
+std::atomic<std::uint64_t> stamps_given{0};
 
 std::uint32_t read_pixel(const std::uint8_t* at, int bytes) {
     std::uint32_t value = 0;
@@ -34,7 +39,41 @@ Rect cut_to(const Rect& area, int width, int height) {
     return cut;
 }
 
+// Columns per group, as a power of two, so that 32 groups cover the row.
+int group_shift_for(int width) {
+    int shift = 0;
+    while ((32 << shift) < width) ++shift;
+    return shift;
+}
+
 }  // namespace
+
+std::uint64_t PixelStore::new_stamp() {
+    return stamps_given.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void PixelStore::allocate(int width, int height, std::size_t size) {
+    bytes_.assign(size, 0);
+    row_stamps_.assign(static_cast<std::size_t>(height), 0);
+    row_groups_.assign(static_cast<std::size_t>(height), 0);
+    width_ = width;
+    group_shift_ = group_shift_for(width);
+    record_all(new_stamp());
+}
+
+void PixelStore::record_all(std::uint64_t stamp) {
+    record_area({0, 0, width_, static_cast<int>(row_stamps_.size())}, stamp);
+    last_stamp_ = stamp;
+}
+
+void PixelStore::record_area(const Rect& area, std::uint64_t stamp) {
+    for (int y = area.top; y < area.bottom; ++y) record_row(y, area.left, area.right, stamp);
+}
+
+void PixelStore::take_groups(std::uint64_t stamp) const {
+    std::fill(row_groups_.begin(), row_groups_.end(), 0u);
+    taken_stamp_ = stamp;
+}
 
 bool pixel_format_for_bits(int bits, PixelFormat& format) {
     switch (bits) {
@@ -71,21 +110,35 @@ Surface::Surface(int width, int height, const PixelFormat& format)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), pitch_(0), format_(format) {
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
     pitch_ = (width_ * bytes_per_pixel(format_) + 3) / 4 * 4;
-    pixels_.assign(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_), 0);
+    pixels_.allocate(width_, height_,
+                     static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_));
 }
 
-bool Surface::lock(SurfaceLock& lock) {
+bool Surface::lock(SurfaceLock& lock, LockWrites writes) {
     if (lost_ || locked_) return false;
     locked_ = true;
-    lock = {pixels_.data(), width_, height_, pitch_, format_};
+    lock_stamp_ = PixelStore::new_stamp();
+    if (writes == LockWrites::anywhere)
+        pixels_.record_all(lock_stamp_);
+    else
+        pixels_.note_write(lock_stamp_);
+    lock = {pixels_.bytes(), width_, height_, pitch_, format_};
     return true;
 }
 
 void Surface::unlock() { locked_ = false; }
 
+// Lost memory is taken to have changed, whatever restore brings back.
+void Surface::set_lost(bool restorable) {
+    lost_ = true;
+    restorable_ = restorable;
+    pixels_.record_all(PixelStore::new_stamp());
+}
+
 bool Surface::restore() {
     if (lost_ && !restorable_) return false;
     lost_ = false;
+    pixels_.record_all(PixelStore::new_stamp());
     return true;
 }
 
@@ -94,11 +147,50 @@ bool Surface::fill(std::uint32_t colour, const Rect* area) {
     const Rect cut = cut_to(area != nullptr ? *area : Rect{0, 0, width_, height_}, width_, height_);
     const int bytes = bytes_per_pixel(format_);
     for (int y = cut.top; y < cut.bottom; ++y) {
-        std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * pitch_;
+        std::uint8_t* row = pixels_.bytes() + static_cast<std::size_t>(y) * pitch_;
         for (int x = cut.left; x < cut.right; ++x) write_pixel(row + x * bytes, bytes, colour);
     }
+    pixels_.record_area(cut, PixelStore::new_stamp());
     return true;
 }
+
+namespace {
+
+// One row of a blit: `width` pixels from source column `from` to column `to` here.
+struct BlitRow {
+    const std::uint8_t* source;
+    std::uint8_t* target;
+    int bytes, from, to, width;
+};
+
+void copy_whole(const BlitRow& row) {
+    // A surface may be blitted onto itself.
+    std::memmove(row.target + static_cast<std::size_t>(row.to) * row.bytes,
+                 row.source + static_cast<std::size_t>(row.from) * row.bytes,
+                 static_cast<std::size_t>(row.width) * row.bytes);
+}
+
+// The stretches of the row in the source's column groups; returns the
+// target columns they span, empty when none.
+std::pair<int, int> copy_groups(const BlitRow& row, std::uint32_t groups, int shift) {
+    int first_left = row.to + row.width, last_right = row.to;
+    while (groups != 0) {
+        const int first = std::countr_zero(groups);
+        const int end = first + std::countr_one(groups >> first);
+        groups = end < 32 ? groups & (~0u << end) : 0;
+        const int left = std::max(first << shift, row.from);
+        const int right = std::min(end << shift, row.from + row.width);
+        if (left >= right) continue;
+        std::memcpy(row.target + static_cast<std::size_t>(row.to + left - row.from) * row.bytes,
+                    row.source + static_cast<std::size_t>(left) * row.bytes,
+                    static_cast<std::size_t>(right - left) * row.bytes);
+        first_left = std::min(first_left, row.to + left - row.from);
+        last_right = row.to + right - row.from;
+    }
+    return {first_left, last_right};
+}
+
+}  // namespace
 
 bool Surface::blit_from(const Surface& source, const Rect& destination) {
     if (lost_ || locked_ || source.lost_ || source.locked_ || !(source.format_ == format_))
@@ -108,19 +200,30 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
     reach.bottom = std::min(reach.bottom, reach.top + source.height_);
     const Rect cut = cut_to(reach, width_, height_);
     if (cut.left == cut.right || cut.top == cut.bottom) return true;
-    const int bytes = bytes_per_pixel(format_);
-    const std::size_t row_bytes = static_cast<std::size_t>(cut.right - cut.left) * bytes;
+    const bool changes_only = &source != this && blit_memo_.source_taken != 0 &&
+                              blit_memo_.source_taken == source.pixels_.taken_stamp() &&
+                              blit_memo_.destination == destination &&
+                              blit_memo_.written == pixels_.last_stamp();
+    const std::uint64_t stamp = PixelStore::new_stamp();
+    const int shift = source.pixels_.group_shift();
+    BlitRow row{nullptr, nullptr, bytes_per_pixel(format_), cut.left - destination.left, cut.left,
+                cut.right - cut.left};
     for (int y = cut.top; y < cut.bottom; ++y) {
         const int source_y = y - destination.top;
-        const int source_x = cut.left - destination.left;
-        const std::uint8_t* from = source.pixels_.data() +
-                                   static_cast<std::size_t>(source_y) * source.pitch_ +
-                                   static_cast<std::size_t>(source_x) * bytes;
-        std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(y) * pitch_ +
-                           static_cast<std::size_t>(cut.left) * bytes;
-        // A surface may be blitted onto itself.
-        std::memmove(to, from, row_bytes);
+        row.source = source.pixels_.data() + static_cast<std::size_t>(source_y) * source.pitch_;
+        row.target = pixels_.bytes() + static_cast<std::size_t>(y) * pitch_;
+        if (!changes_only) {
+            copy_whole(row);
+            continue;
+        }
+        const std::uint32_t groups = source.pixels_.row_groups(source_y);
+        if (groups == 0) continue;
+        const auto [left, right] = copy_groups(row, groups, shift);
+        pixels_.record_row(y, left, right, stamp);
     }
+    if (!changes_only) pixels_.record_area(cut, stamp);
+    source.pixels_.take_groups(stamp);
+    blit_memo_ = {stamp, destination, pixels_.last_stamp()};
     return true;
 }
 
@@ -128,14 +231,30 @@ bool Surface::flip() {
     if (back_ == nullptr || lost_ || locked_ || back_->lost_ || back_->locked_) return false;
     if (back_->width_ != width_ || back_->height_ != height_ || !(back_->format_ == format_))
         return false;
-    pixels_.swap(back_->pixels_);
+    pixels_.swap_bytes(back_->pixels_);
+    const std::uint64_t stamp = PixelStore::new_stamp();
+    pixels_.record_all(stamp);
+    back_->pixels_.record_all(stamp);
     return true;
 }
 
+bool Surface::text_out_in_cells(int x, int y, std::string_view text, const Palette* palette) {
+    pixels_.cover_raw_access(true);
+    const bool written = text_out(x, y, text, palette);
+    pixels_.cover_raw_access(false);
+    if (!written) return false;
+    const long right = x + static_cast<long>(text.size()) * FONT_CELL_WIDTH;
+    const Rect cells{x, y, static_cast<int>(std::min<long>(right, width_)), y + FONT_CELL_HEIGHT};
+    pixels_.record_area(cut_to(cells, width_, height_), PixelStore::new_stamp());
+    return true;
+}
+
+// The same bytes may now show other colours.
 bool Surface::set_palette(const Palette& palette) {
     if ((format_.flags & DDPF_PALETTEINDEXED8) == 0) return false;
     palette_ = palette;
     has_palette_ = true;
+    pixels_.record_all(PixelStore::new_stamp());
     return true;
 }
 
@@ -148,7 +267,8 @@ std::uint32_t Surface::pixel(int x, int y) const {
 void Surface::set_pixel(int x, int y, std::uint32_t value) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const int bytes = bytes_per_pixel(format_);
-    write_pixel(pixels_.data() + static_cast<std::size_t>(y) * pitch_ + x * bytes, bytes, value);
+    write_pixel(pixels_.bytes() + static_cast<std::size_t>(y) * pitch_ + x * bytes, bytes, value);
+    pixels_.record_row(y, x, x + 1, PixelStore::new_stamp());
 }
 
 void Surface::pixel_rgb(int x, int y, const Palette* palette, std::uint8_t rgb[3]) const {
