@@ -45,7 +45,7 @@ struct Registers {
         code_slot = NO_SLOT;
     }
 
-    // P with N and Z taken from the last result rather than stored.
+    // P, from p for the other flags and nz for N and Z.
     Byte status() const {
         return Byte((p & 0x7D) | ((nz & 0x180) != 0 ? FLAG_N : 0) |
                     ((nz & 0xFF) == 0 ? FLAG_Z : 0));
@@ -60,8 +60,9 @@ struct Registers {
     Cpu6502& record;
     unsigned pc = 0;  // $0000-$FFFF, kept wide so that no use needs widening
     Byte a = 0, p = 0, x = 0, y = 0, s = 0;
-    // N and Z of the last result: its byte (zero means Z) and bit 7, or bit 8
-    // for BIT, whose N does not come from the byte that gives its Z.
+    // N and Z as the last result left them, so that setting them costs one
+    // store: Z while the low byte is zero, N while bit 7 or bit 8 is set.
+    // BIT and a restored P, whose N is not bit 7 of that byte, use bit 8.
     unsigned nz = 0;
     std::int32_t cycles_left = 0;
     // The ROM slot the program last ran from, and that slot's page entry,

@@ -165,36 +165,37 @@ const std::uint8_t* pattern_bytes(std::uint32_t address) {
     return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
 }
 
-// The eight pixel rows of the tile last drawn whole. A background is mostly
-// the same few tiles side by side, which then cost no lookups.
-struct LastTile {
+// The tile drawn whole just left of the next one. A background is mostly
+// the same few tiles side by side, and a repeat is copied from its
+// neighbour's pixels rather than looked up again.
+struct LeftTile {
     PixelWord low = 0, high = 0;
     const PaletteWords* words = nullptr;
-    PixelWord rows[8] = {};
 };
 
 // All eight rows of a tile, written out: whole tiles are nearly every tile drawn.
 template <std::size_t... Rows>
-void store_tile_rows(std::uint8_t* out, const PixelWord (&rows)[8], std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * FRAME_PITCH, rows[Rows]), ...);
+void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
+                     std::index_sequence<Rows...>) {
+    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])),
+     ...);
 }
 
 template <std::size_t... Rows>
-void build_tile_rows(LastTile& previous, const TilePairs& pairs, std::index_sequence<Rows...>) {
-    ((previous.rows[Rows] = row_pixels(*previous.words, pairs.even[Rows], pairs.odd[Rows])), ...);
+void repeat_tile_rows(std::uint8_t* out, std::index_sequence<Rows...>) {
+    (store_pixels(out + Rows * FRAME_PITCH, load_pixels(out - 8 + Rows * FRAME_PITCH)), ...);
 }
 
-void draw_whole_tile(LastTile& previous, const std::uint8_t* tile, const PaletteWords& words,
+void draw_whole_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
                      std::uint8_t* out) {
     const PixelWord low = load_pixels(tile);
     const PixelWord high = load_pixels(tile + 8);
-    if (low != previous.low || high != previous.high || &words != previous.words) {
-        previous.low = low;
-        previous.high = high;
-        previous.words = &words;
-        build_tile_rows(previous, tile_pairs(tile), std::make_index_sequence<8>());
+    if (low == left.low && high == left.high && &words == left.words) {
+        repeat_tile_rows(out, std::make_index_sequence<8>());
+        return;
     }
-    store_tile_rows(out, previous.rows, std::make_index_sequence<8>());
+    left = {low, high, &words};
+    store_tile_rows(out, words, tile_pairs(tile), std::make_index_sequence<8>());
 }
 
 // The lines of one batch that fall within one row of tiles.
@@ -207,7 +208,7 @@ struct TileRow {
 };
 
 // Tiles `from` to `to` - 1 of one name-table row, drawn from `out` on.
-std::uint8_t* draw_tile_span(const TileRow& row, LastTile& previous, std::uint32_t pattern_base,
+std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t pattern_base,
                              std::uint32_t table, int from, int to, std::uint8_t* out) {
     // Taken once: a pixel store may alias any global, which would then be reloaded.
     const std::uint8_t* const names = vram + table + row.tile_row * 32;
@@ -220,7 +221,7 @@ std::uint8_t* draw_tile_span(const TileRow& row, LastTile& previous, std::uint32
         const PaletteWords& words = palette_words[palette];
         const std::uint8_t* tile = pattern_bytes(pattern_base + names[column] * 16u);
         if (count == 8) {
-            draw_whole_tile(previous, tile, words, out);
+            draw_whole_tile(left, tile, words, out);
             continue;
         }
         const TilePairs pairs = tile_pairs(tile);
@@ -234,12 +235,13 @@ std::uint8_t* draw_tile_span(const TileRow& row, LastTile& previous, std::uint32
 }
 
 // The row's 33 tiles run to the end of the table's row, then on in the horizontally adjacent table.
-void draw_tile_row(const TileRow& row, LastTile& previous, std::uint32_t pattern_base) {
+void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
+    LeftTile left;
     const int column = batch_scroll_x >> 3;
     const int rest = TILES_PER_ROW - (32 - column);
     std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
-    out = draw_tile_span(row, previous, pattern_base, row.table, column, 32, out);
-    draw_tile_span(row, previous, pattern_base, row.table ^ 0x400, 0, rest, out);
+    out = draw_tile_span(row, left, pattern_base, row.table, column, 32, out);
+    draw_tile_span(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
@@ -252,7 +254,6 @@ void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     const int y = first + batch_scroll_y;
     TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
-    LastTile previous;
     while (row.line <= last) {
         row.count = std::min(8 - row.pattern_row, last - row.line + 1);
         // Tested once per row, so a row of 60 becomes 30: the attribute bytes
@@ -262,7 +263,7 @@ void draw_background(int first, int last) {
             row.table ^= 0x800;
         }
         if (shown) {
-            draw_tile_row(row, previous, pattern_base);
+            draw_tile_row(row, pattern_base);
         } else {
             clear_tile_row(row);
         }

@@ -285,13 +285,15 @@ constexpr int BLOCK_CHUNKS = 4;
 }
 
 // Converts each changed chunk of a row on its own: a chunk starts on a
-// multiple of 8, so the converters' groups of 2 or 4 pixels and the 8-byte
-// blocks of the palettized copy fall as in a whole row (the dropped last
-// pixel of an odd 24-bit row, or last bytes of a palettized one, included).
-// Whole chunks, nearly all of them, are converted with the length fixed.
+// multiple of 8, so the converters' groups of 2 or 4 pixels fall as in a
+// whole row (the dropped last pixel of an odd 24-bit row included). Whole
+// chunks, nearly all of them, are converted with the length fixed. One mark
+// covers them all, as the blit copies a row's changes in one piece.
 template <typename Convert>
 void convert_changes(const PictureRow& row, Convert convert) {
-    for (std::uint64_t chunks = compare_row(row); chunks != 0; chunks &= chunks - 1) {
+    const std::uint64_t changed = compare_row(row);
+    if (changed == 0) return;
+    for (std::uint64_t chunks = changed; chunks != 0; chunks &= chunks - 1) {
         const int start = 8 * std::countr_zero(chunks);
         const int count = std::min(8, row.count - start);
         std::uint8_t* const to = row.to + static_cast<std::size_t>(start) * row.bytes;
@@ -299,8 +301,10 @@ void convert_changes(const PictureRow& row, Convert convert) {
             convert(to, row.from + start, 8);
         else
             convert(to, row.from + start, count);
-        back_surface->mark_row(row.y, row.x + start, row.x + start + count);
     }
+    const int first = 8 * std::countr_zero(changed);
+    const int end = std::min(8 * (64 - std::countl_zero(changed)), row.count);
+    back_surface->mark_row(row.y, row.x + first, row.x + end);
 }
 
 bool memo_holds(const SurfaceLock& lock, const Span& across, const Span& down) {
@@ -354,12 +358,22 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
     }
 }
 
+// Palettized rows are copied whole: comparing them would cost as much as
+// the copy itself.
+void copy_palettized(const SurfaceLock& lock, const Span& across, const Span& down) {
+    picture_memo.valid = false;
+    for (int row = 0; row < down.size; ++row) {
+        const int y = down.offset + row;
+        copy_blocks(lock.start + static_cast<std::size_t>(y) * lock.pitch + across.offset,
+                    frame_buffer->rows[down.source + row] + across.source,
+                    static_cast<std::size_t>(across.size));
+        back_surface->mark_row(y, across.offset, across.offset + across.size);
+    }
+}
+
 void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
     if ((lock.format.flags & DDPF_PALETTEINDEXED8) != 0) {
-        convert_picture(lock, across, down, across.offset, 1,
-                        [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                            copy_blocks(to, from, static_cast<std::size_t>(count));
-                        });
+        copy_palettized(lock, across, down);
         return;
     }
     if ((lock.format.flags & DDPF_RGB) == 0) {

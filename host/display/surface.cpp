@@ -170,24 +170,17 @@ void copy_whole(const BlitRow& row) {
                  static_cast<std::size_t>(row.width) * row.bytes);
 }
 
-// The stretches of the row in the source's column groups; returns the
-// target columns they span, empty when none.
+// The row from its first changed column group to its last, in one copy: a
+// copy per stretch costs more than the unchanged bytes between them. Returns
+// the target columns copied, empty when none lie within the row's part.
 std::pair<int, int> copy_groups(const BlitRow& row, std::uint32_t groups, int shift) {
-    int first_left = row.to + row.width, last_right = row.to;
-    while (groups != 0) {
-        const int first = std::countr_zero(groups);
-        const int end = first + std::countr_one(groups >> first);
-        groups = end < 32 ? groups & (~0u << end) : 0;
-        const int left = std::max(first << shift, row.from);
-        const int right = std::min(end << shift, row.from + row.width);
-        if (left >= right) continue;
-        std::memcpy(row.target + static_cast<std::size_t>(row.to + left - row.from) * row.bytes,
-                    row.source + static_cast<std::size_t>(left) * row.bytes,
-                    static_cast<std::size_t>(right - left) * row.bytes);
-        first_left = std::min(first_left, row.to + left - row.from);
-        last_right = row.to + right - row.from;
-    }
-    return {first_left, last_right};
+    const int left = std::max(std::countr_zero(groups) << shift, row.from);
+    const int right = std::min((32 - std::countl_zero(groups)) << shift, row.from + row.width);
+    if (left >= right) return {row.to, row.to};
+    std::memcpy(row.target + static_cast<std::size_t>(row.to + left - row.from) * row.bytes,
+                row.source + static_cast<std::size_t>(left) * row.bytes,
+                static_cast<std::size_t>(right - left) * row.bytes);
+    return {row.to + left - row.from, row.to + right - row.from};
 }
 
 }  // namespace
@@ -206,7 +199,11 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
                               blit_memo_.written == pixels_.last_stamp();
     const std::uint64_t stamp = PixelStore::new_stamp();
     const int shift = source.pixels_.group_shift();
-    BlitRow row{nullptr, nullptr, bytes_per_pixel(format_), cut.left - destination.left, cut.left,
+    BlitRow row{nullptr,
+                nullptr,
+                bytes_per_pixel(format_),
+                cut.left - destination.left,
+                cut.left,
                 cut.right - cut.left};
     for (int y = cut.top; y < cut.bottom; ++y) {
         const int source_y = y - destination.top;
