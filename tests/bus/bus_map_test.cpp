@@ -33,8 +33,8 @@ protected:
     void SetUp() override { load({.prg_units = 2, .chr_units = 1, .flags6_low = 1}); }
     void TearDown() override { cartridge_free(); }
 
-    void load(const test::ImageSpec& spec) {
-        ASSERT_EQ(test::load_image(spec), 0);
+    void load(const test::ImageLayout& layout) {
+        ASSERT_EQ(test::load_image(layout), 0);
         std::memset(cpu_ram, 0, sizeof cpu_ram);
         ppu_ctrl = ppu_mask = ppu_status = oam_addr = 0;
         scroll_x = scroll_y = scroll_toggle = 0;
@@ -191,7 +191,7 @@ TEST_F(BusTest, SoundAndPortTwoReadFixedValuesWhateverIsWritten) {
 
 TEST(BusUnloaded, RomReadsFFOnceTheCartridgeIsFreed) {
     test::MessageCapture boxes;
-    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageLayout{.prg_units = 1, .chr_units = 1}), 0);
     cartridge_free();
     EXPECT_EQ(bus_read(0x8000), 0xFF);
     EXPECT_EQ(bus_read(0xFFFC), 0xFF);

@@ -20,9 +20,9 @@ protected:
     void SetUp() override { load({.prg_units = 1, .chr_units = 0}); }
     void TearDown() override { cartridge_free(); }
 
-    void load(const test::ImageSpec& spec) {
+    void load(const test::ImageLayout& layout) {
         cartridge_free();
-        ASSERT_EQ(test::load_image(spec), 0);
+        ASSERT_EQ(test::load_image(layout), 0);
         ppu_ctrl = ppu_mask = ppu_status = oam_addr = 0;
         scroll_x = scroll_y = scroll_toggle = scroll_dirty = 0;
         vram_addr = 0;

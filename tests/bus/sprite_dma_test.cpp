@@ -14,8 +14,8 @@ namespace {
 class SpriteDmaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const test::ImageSpec spec{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
-        ASSERT_EQ(test::load_image(spec), 0);
+        const test::ImageLayout layout{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
+        ASSERT_EQ(test::load_image(layout), 0);
         for (int i = 0; i < 2048; ++i) cpu_ram[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
         std::memset(oam, 0, sizeof oam);
         oam_addr = 0x23;

@@ -40,8 +40,8 @@ class InesFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cartridge_free();
-        const test::ImageSpec spec{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
-        ASSERT_EQ(test::load_image(spec), 0);
+        const test::ImageLayout layout{.prg_units = 2, .chr_units = 1, .flags6_low = 1};
+        ASSERT_EQ(test::load_image(layout), 0);
         before = snapshot();
         boxes.clear();
     }

@@ -64,8 +64,8 @@ TEST_F(InesTest, HeaderBytesGiveMapperMirroringAndCartridgeRam) {
 }
 
 TEST_F(InesTest, PrgAndChrAreReadInFileOrderIntoFreshMemory) {
-    const test::ImageSpec spec{.prg_units = 2, .chr_units = 2, .flags6_low = 1};
-    ASSERT_EQ(test::load_image(spec), 0);
+    const test::ImageLayout layout{.prg_units = 2, .chr_units = 2, .flags6_low = 1};
+    ASSERT_EQ(test::load_image(layout), 0);
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 2);
     for (int bank = 0; bank < 32; ++bank) EXPECT_EQ(prg_rom[bank * 1024 + 1023], bank);
@@ -75,15 +75,15 @@ TEST_F(InesTest, PrgAndChrAreReadInFileOrderIntoFreshMemory) {
 }
 
 TEST_F(InesTest, NoChrRomLeavesChrNullAndPatternsInVram) {
-    ASSERT_EQ(test::load_image(test::ImageSpec{.prg_units = 1, .chr_units = 0}), 0);
+    ASSERT_EQ(test::load_image(test::ImageLayout{.prg_units = 1, .chr_units = 0}), 0);
     EXPECT_EQ(chr_rom, nullptr);
     for (std::uint32_t page = 0; page < 8; ++page)
         EXPECT_EQ(page_bank(chr_pages[page], page * 1024, vram, VRAM_SIZE, 1024), page);
 }
 
 TEST_F(InesTest, TrainerGoesToCartridgeRamAt7000AndPrgFollowsIt) {
-    const test::ImageSpec spec{.prg_units = 1, .chr_units = 1, .trainer = true};
-    ASSERT_EQ(test::load_image(spec), 0);
+    const test::ImageLayout layout{.prg_units = 1, .chr_units = 1, .trainer = true};
+    ASSERT_EQ(test::load_image(layout), 0);
     ASSERT_NE(sram, nullptr);
     EXPECT_EQ(prg_rom[0], 0);
     EXPECT_EQ(prg_rom[PRG_UNIT - 1], 15);
@@ -130,7 +130,7 @@ TEST_F(InesTest, EachLoadStartsWithZeroedRam) {
 
 TEST_F(InesTest, FreeingTwiceOrWithNothingLoadedIsSafe) {
     cartridge_free();
-    ASSERT_EQ(test::load_image(test::ImageSpec{.flags6_low = 1}), 0);
+    ASSERT_EQ(test::load_image(test::ImageLayout{.flags6_low = 1}), 0);
     cartridge_free();
     cartridge_free();
     EXPECT_EQ(prg_rom, nullptr);
@@ -140,8 +140,8 @@ TEST_F(InesTest, FreeingTwiceOrWithNothingLoadedIsSafe) {
 }
 
 TEST_F(InesTest, FreeKeepsTheHeaderValues) {
-    const test::ImageSpec spec{.prg_units = 2, .chr_units = 3, .flags6_low = 1};
-    ASSERT_EQ(test::load_image(spec), 0);
+    const test::ImageLayout layout{.prg_units = 2, .chr_units = 3, .flags6_low = 1};
+    ASSERT_EQ(test::load_image(layout), 0);
     cartridge_free();
     EXPECT_EQ(prg_count, 2);
     EXPECT_EQ(chr_count, 3);

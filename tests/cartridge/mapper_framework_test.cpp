@@ -40,9 +40,9 @@ std::vector<long> chr_banks() {
 class MapperFrameworkTest : public ::testing::Test {
 protected:
     void TearDown() override { cartridge_free(); }
-    void load(const test::ImageSpec& spec) {
+    void load(const test::ImageLayout& layout) {
         cartridge_free();
-        ASSERT_EQ(test::load_image(spec), 0);
+        ASSERT_EQ(test::load_image(layout), 0);
     }
     test::MessageCapture boxes;
 };

@@ -5,7 +5,7 @@ namespace tarnwick::test {
 namespace {
 
 // Sixteen 8 KB PRG banks and thirty-two 1 KB CHR banks.
-constexpr ImageSpec image(int mapper, std::uint8_t flags6_low = 0) {
+constexpr ImageLayout image(int mapper, std::uint8_t flags6_low = 0) {
     return {.prg_units = 8, .chr_units = 4, .mapper = mapper, .flags6_low = flags6_low};
 }
 

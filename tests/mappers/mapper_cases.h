@@ -28,7 +28,7 @@ struct Write {
 
 struct MapperCase {
     const char* name = "";
-    ImageSpec image = {};
+    ImageLayout image = {};
     std::vector<Write> writes = {};
     std::vector<int> prg = {};       // 8 KB bank at $8000, $A000, $C000, $E000; empty: unchecked
     std::vector<int> chr = {};       // 1 KB bank of pattern pages 0-7; empty: unchecked
@@ -72,7 +72,7 @@ protected:
         cartridge_free();
     }
 
-    void load(const ImageSpec& image) {
+    void load(const ImageLayout& image) {
         cartridge_free();
         ASSERT_EQ(load_image(image), 0);
     }

@@ -6,7 +6,7 @@ namespace tarnwick::test {
 namespace {
 
 // Eight PRG units (sixteen 8 KB banks) and four CHR units (thirty-two 1 KB banks).
-constexpr ImageSpec MMC1_IMAGE{.prg_units = 8, .chr_units = 4, .mapper = 1};
+constexpr ImageLayout MMC1_IMAGE{.prg_units = 8, .chr_units = 4, .mapper = 1};
 constexpr std::uint8_t RESET = 0x80;
 
 // The five writes that deliver `value` to the register at `address`, low bit first.

@@ -7,7 +7,7 @@ namespace tarnwick::test {
 namespace {
 
 // Sixteen 8 KB PRG banks (the second-to-last is 14) and sixteen 1 KB CHR banks.
-constexpr ImageSpec MMC3_IMAGE{.prg_units = 8, .chr_units = 2, .mapper = 4};
+constexpr ImageLayout MMC3_IMAGE{.prg_units = 8, .chr_units = 2, .mapper = 4};
 
 using Mmc3Test = MapperCaseTest;
 
@@ -64,7 +64,7 @@ TEST_F(Mmc3Test, BankSelectKeepsTheInversionAsFourKilobytes) {
 }
 
 TEST_F(Mmc3Test, NameTables) {
-    const ImageSpec vertical{.prg_units = 2, .chr_units = 1, .mapper = 4, .flags6_low = 1};
+    const ImageLayout vertical{.prg_units = 2, .chr_units = 1, .mapper = 4, .flags6_low = 1};
     run_cases({
         {"$A000 bit 0 set: horizontal", vertical, {{0xA000, 0x01}}, {}, {}, 1024},
         {"$A000 bit 0 clear: vertical", MMC3_IMAGE, {{0xA000, 0xFE}}, {}, {}, 2048},

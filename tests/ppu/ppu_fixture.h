@@ -45,7 +45,7 @@ struct CaseName {
 class PpuTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        ASSERT_EQ(load_image(ImageSpec{.prg_units = 1, .chr_units = 0}), 0);
+        ASSERT_EQ(load_image(ImageLayout{.prg_units = 1, .chr_units = 0}), 0);
         machine_reset(main_cpu);
         scroll_dirty = 0;  // reset keeps it
         pause_flag = 0;

@@ -12,10 +12,10 @@ namespace tarnwick::test {
 namespace {
 
 // Cartridge RAM comes with any non-zero header byte 6; the mirroring bit will do.
-ImageSpec with_cartridge_ram() {
-    ImageSpec spec;
-    spec.flags6_low = 0x01;
-    return spec;
+ImageLayout with_cartridge_ram() {
+    ImageLayout layout;
+    layout.flags6_low = 0x01;
+    return layout;
 }
 
 struct ReportCase {

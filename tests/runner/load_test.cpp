@@ -13,9 +13,9 @@ namespace tarnwick::test {
 namespace {
 
 std::string looping_image(int mapper = 0) {
-    ImageSpec spec;
-    spec.mapper = mapper;
-    return program_image(Program().halt(), spec);
+    ImageLayout layout;
+    layout.mapper = mapper;
+    return program_image(Program().halt(), layout);
 }
 
 std::string bad_magic_image() {
@@ -84,10 +84,10 @@ TEST(RunnerLoad, SupportedCartridgeRunsQuietly) {
 
 TEST(RunnerLoad, MapperTraceReachesStandardOutputOnlyWhenAsked) {
     // Mapper 11 traces every register write; this program makes one.
-    ImageSpec spec;
-    spec.prg_units = 2;
-    spec.mapper = 11;
-    const std::string image = program_image(Program().lda(0x00).sta(0x8000).halt(), spec);
+    ImageLayout layout;
+    layout.prg_units = 2;
+    layout.mapper = 11;
+    const std::string image = program_image(Program().lda(0x00).sta(0x8000).halt(), layout);
     EXPECT_EQ(run_runner({"--frames", "2", image}).out, "");
     const RunnerResult traced = run_runner({"--frames", "2", "--mapper-trace", image});
     EXPECT_EQ(traced.exit_status, 0);

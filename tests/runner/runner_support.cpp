@@ -26,9 +26,9 @@ Program& Program::store_bytes(std::uint16_t address, const std::vector<std::uint
     return *this;
 }
 
-std::string program_image(const Program& program, ImageSpec spec) {
-    spec.reset_vector = Program::origin;
-    std::vector<std::uint8_t> image = make_image(spec);
+std::string program_image(const Program& program, ImageLayout layout) {
+    layout.reset_vector = Program::origin;
+    std::vector<std::uint8_t> image = make_image(layout);
     std::copy(program.code().begin(), program.code().end(), image.begin() + 16);
     return write_temp_file(image, "program.nes");
 }

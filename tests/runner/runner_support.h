@@ -42,9 +42,9 @@ class Program {
     std::vector<std::uint8_t> code_;
 };
 
-// An image of `spec` whose first PRG bank starts with the program and
+// An image of `layout` whose first PRG bank starts with the program and
 // whose reset vector points at it; written to a temporary file.
-std::string program_image(const Program& program, ImageSpec spec = {});
+std::string program_image(const Program& program, ImageLayout layout = {});
 
 // The program of a test that reports through cartridge RAM: the signature,
 // the text at $6004, then the status at $6000.

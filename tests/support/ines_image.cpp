@@ -35,25 +35,25 @@ const std::filesystem::path& temp_folder() {
 
 }  // namespace
 
-std::vector<std::uint8_t> make_image(const ImageSpec& spec) {
+std::vector<std::uint8_t> make_image(const ImageLayout& layout) {
     std::vector<std::uint8_t> bytes = {'N', 'E', 'S', 0x1A,
-                                       static_cast<std::uint8_t>(spec.prg_units),
-                                       static_cast<std::uint8_t>(spec.chr_units),
-                                       static_cast<std::uint8_t>(((spec.mapper & 0x0F) << 4) |
-                                                                 (spec.flags6_low & 0x0F) |
-                                                                 (spec.trainer ? 0x04 : 0)),
-                                       static_cast<std::uint8_t>(spec.mapper & 0xF0),
+                                       static_cast<std::uint8_t>(layout.prg_units),
+                                       static_cast<std::uint8_t>(layout.chr_units),
+                                       static_cast<std::uint8_t>(((layout.mapper & 0x0F) << 4) |
+                                                                 (layout.flags6_low & 0x0F) |
+                                                                 (layout.trainer ? 0x04 : 0)),
+                                       static_cast<std::uint8_t>(layout.mapper & 0xF0),
                                        0, 0, 0, 0, 0, 0, 0, 0};
-    if (spec.trainer) bytes.insert(bytes.end(), 512, 0xEE);
+    if (layout.trainer) bytes.insert(bytes.end(), 512, 0xEE);
     const std::size_t prg_start = bytes.size();
-    for (int bank = 0; bank < spec.prg_units * 16; ++bank)
+    for (int bank = 0; bank < layout.prg_units * 16; ++bank)
         bytes.insert(bytes.end(), 1024, static_cast<std::uint8_t>(bank));
-    if (spec.reset_vector != 0 && spec.prg_units > 0) {
-        const std::size_t vector = prg_start + spec.prg_units * 16384 - 4;
-        bytes[vector] = spec.reset_vector & 0xFF;
-        bytes[vector + 1] = spec.reset_vector >> 8;
+    if (layout.reset_vector != 0 && layout.prg_units > 0) {
+        const std::size_t vector = prg_start + layout.prg_units * 16384 - 4;
+        bytes[vector] = layout.reset_vector & 0xFF;
+        bytes[vector + 1] = layout.reset_vector >> 8;
     }
-    for (int bank = 0; bank < spec.chr_units * 8; ++bank)
+    for (int bank = 0; bank < layout.chr_units * 8; ++bank)
         bytes.insert(bytes.end(), 1024, static_cast<std::uint8_t>(bank));
     return bytes;
 }
@@ -70,7 +70,7 @@ int load_image(const std::vector<std::uint8_t>& bytes) {
     return cartridge_load(write_temp_file(bytes).c_str());
 }
 
-int load_image(const ImageSpec& spec) { return load_image(make_image(spec)); }
+int load_image(const ImageLayout& layout) { return load_image(make_image(layout)); }
 
 MessageCapture::MessageCapture() {
     clear();

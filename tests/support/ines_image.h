@@ -8,7 +8,7 @@
 
 namespace tarnwick::test {
 
-struct ImageSpec {
+struct ImageLayout {
     int prg_units = 1;           // 16 KB units (header byte 4)
     int chr_units = 1;           // 8 KB units (header byte 5)
     int mapper = 0;
@@ -18,12 +18,12 @@ struct ImageSpec {
 };
 
 // Each byte of 1 KB bank n of PRG (and of CHR) is n & $FF.
-std::vector<std::uint8_t> make_image(const ImageSpec& spec);
+std::vector<std::uint8_t> make_image(const ImageLayout& layout);
 // Writes bytes to a fresh file in a temporary folder and returns its path.
 std::string write_temp_file(const std::vector<std::uint8_t>& bytes, const std::string& name = "image.nes");
 // Writes the image and loads it with cartridge_load; returns its result.
 int load_image(const std::vector<std::uint8_t>& bytes);
-int load_image(const ImageSpec& spec);
+int load_image(const ImageLayout& layout);
 
 // Collects message boxes instead of printing them, for one test's lifetime.
 class MessageCapture {
