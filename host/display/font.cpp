@@ -76,7 +76,7 @@ void draw_text(const TextTarget& target, int x, int y, std::string_view text) {
 
 bool Surface::text_out(int x, int y, std::string_view text, const Palette* palette) {
     if (lost_ || locked_) return false;
-    TextTarget target{pixels_.data(),
+    TextTarget target{pixels_.bytes(),
                       width_,
                       height_,
                       pitch_,
@@ -99,6 +99,7 @@ bool Surface::text_out(int x, int y, std::string_view text, const Palette* palet
         case 4: draw_text<4>(target, x, y, text); break;
         default: draw_text<0>(target, x, y, text); break;
     }
+    record_text_cells(x, y, text.size());
     return true;
 }
 

@@ -414,7 +414,7 @@ void draw_counter() {
     // On 8-bit surfaces white and black are the nearest entries of the screen's palette.
     const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
     if (show_fps.load() == 0) {
-        back_surface->text_out_in_cells(0, 0, "       ", palette);
+        back_surface->text_out(0, 0, "       ", palette);
         return;
     }
     update_fps();
@@ -424,7 +424,7 @@ void draw_counter() {
     const std::size_t figure =
         std::min<std::size_t>(static_cast<std::size_t>(written.ptr - text), 5);
     std::memcpy(text + figure, "     ", 5);
-    back_surface->text_out_in_cells(0, 0, std::string_view(text, figure + 5), palette);
+    back_surface->text_out(0, 0, std::string_view(text, figure + 5), palette);
 }
 
 bool source_fits(int x, int y, int width, int height) {

@@ -235,15 +235,11 @@ bool Surface::flip() {
     return true;
 }
 
-bool Surface::text_out_in_cells(int x, int y, std::string_view text, const Palette* palette) {
-    pixels_.cover_raw_access(true);
-    const bool written = text_out(x, y, text, palette);
-    pixels_.cover_raw_access(false);
-    if (!written) return false;
-    const long right = x + static_cast<long>(text.size()) * FONT_CELL_WIDTH;
+// The text's cells are all that text_out writes.
+void Surface::record_text_cells(int x, int y, std::size_t characters) {
+    const long right = x + static_cast<long>(characters) * FONT_CELL_WIDTH;
     const Rect cells{x, y, static_cast<int>(std::min<long>(right, width_)), y + FONT_CELL_HEIGHT};
     pixels_.record_area(cut_to(cells, width_, height_), PixelStore::new_stamp());
-    return true;
 }
 
 // The same bytes may now show other colours.

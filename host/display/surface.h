@@ -165,9 +165,6 @@ class Surface {
     // entries of `palette` (this surface's own when null; 255 and 0 without one).
     bool text_out(int x, int y, std::string_view text, const Palette* palette = nullptr);
     // surface.cpp
-    // text_out, recording only the text's cells as written rather than the
-    // whole surface that text_out's raw access records.
-    bool text_out_in_cells(int x, int y, std::string_view text, const Palette* palette = nullptr);
 
     const std::uint8_t* pixels() const { return pixels_.data(); }
     // Counts as writing the whole surface.
@@ -181,6 +178,8 @@ class Surface {
     void pixel_rgb(int x, int y, const Palette* palette, std::uint8_t rgb[3]) const;
 
    private:
+    void record_text_cells(int x, int y, std::size_t characters);
+
     // Where this surface's last blit_from left things.
     struct BlitMemo {
         std::uint64_t source_taken = 0;
