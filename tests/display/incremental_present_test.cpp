@@ -1,0 +1,137 @@
+// The presenter converts only changed rows and the window blit copies only
+// what changed: random frames, random writes from elsewhere and mode
+// switches must leave exactly what a full present and blit would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "tests/display/display_fixture.h"
+
+namespace tarnwick::test {
+namespace {
+
+constexpr int PICTURE_WIDTH = 256, PICTURE_HEIGHT = 223, SOURCE_START = 8;
+constexpr int COUNTER_WIDTH = 7 * 8, COUNTER_HEIGHT = 8;
+
+// Where the picture lands on one axis of a surface, as the presenter places it.
+struct Span {
+    int offset, size, source;
+};
+Span place(int surface, int picture) {
+    if (surface >= picture) return {(surface - picture) / 2, picture, SOURCE_START};
+    return {0, surface, SOURCE_START + (picture - surface) / 2};
+}
+
+class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInterface<int> {
+   protected:
+    int random(int below) { return static_cast<int>(engine() % static_cast<unsigned>(below)); }
+
+    void change_frame() {
+        switch (random(6)) {
+            case 0: break;
+            case 1:
+                for (int i = 0; i < 40; ++i) frame->rows[random(240)][random(272)] = std::uint8_t(random(256));
+                break;
+            case 2: {  // a sprite-sized block moves in
+                const int y = random(224), x = random(264), colour = random(192);
+                for (int r = 0; r < 16; ++r)
+                    for (int k = 0; k < 8; ++k) frame->rows[(y + r) % 240][x + k] = std::uint8_t(colour + r % 3);
+                break;
+            }
+            case 3: std::memset(frame->rows[random(240)], random(64), FRAME_PITCH); break;
+            case 4: fill_frame(std::uint8_t(random(192))); break;
+            default: frame->rows[random(240)][random(272)] ^= 0x80; break;
+        }
+    }
+
+    void write_from_elsewhere(Surface& surface) {
+        switch (random(8)) {
+            case 0: {
+                const Rect area{random(320) - 10, random(240) - 10, random(330), random(250)};
+                surface.fill(engine(), &area);
+                break;
+            }
+            case 1: surface.set_pixel(random(surface.width()), random(surface.height()), engine()); break;
+            case 2: {
+                SurfaceLock lock;
+                if (surface.lock(lock)) {
+                    lock.start[random(lock.pitch * lock.height)] ^= 0x5A;
+                    surface.unlock();
+                }
+                break;
+            }
+            case 3: surface.text_out(random(300) - 20, random(240) - 4, "88 -8"); break;
+            case 4: surface.pixels()[random(surface.pitch() * surface.height())] ^= 0xA5; break;
+            case 5: surface.set_lost(); surface.restore(); break;
+            default: surface.fill(engine()); break;
+        }
+    }
+
+    void switch_display(int bits) {
+        if (full_screen.load() != 0) {
+            toggle_display_mode();
+            return;
+        }
+        const int sizes[][2] = {{320, 240}, {640, 480}, {320, 200}, {259, 240}, {250, 100}};
+        const auto& size = sizes[random(5)];
+        enter_full_screen(size[0], size[1], bits);
+    }
+
+    // The picture rows and columns on the presented surface hold the frame's colours.
+    void expect_picture(int iteration) {
+        const Surface& shown = full_screen.load() != 0 ? *primary_surface : *back_surface;
+        const bool palettized = (shown.format().flags & DDPF_PALETTEINDEXED8) != 0;
+        const int bytes = bytes_per_pixel(shown.format());
+        const Span x = place(shown.width(), PICTURE_WIDTH), y = place(shown.height(), PICTURE_HEIGHT);
+        const int left = palettized ? x.offset : (x.offset & ~1);
+        const int columns = palettized ? x.size / 8 * 8 : (bytes == 3 ? x.size / 2 * 2 : x.size);
+        for (int row = 0; row < y.size; ++row) {
+            const int line = y.offset + row;
+            if (line < COUNTER_HEIGHT && left < COUNTER_WIDTH) continue;
+            for (int column = 0; column < columns; ++column) {
+                const std::uint8_t index = frame->rows[y.source + row][x.source + column];
+                const std::uint32_t want = palettized ? index : colour_table[index];
+                ASSERT_EQ(shown.pixel(left + column, line), want & (bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1))
+                    << "iteration " << iteration << " at " << left + column << "," << line;
+            }
+        }
+    }
+
+    void expect_window_shows_back(int iteration) {
+        if (full_screen.load() != 0) return;
+        const int row_bytes = back_surface->width() * bytes_per_pixel(back_surface->format());
+        for (int line = 0; line < back_surface->height(); ++line)
+            ASSERT_EQ(std::memcmp(static_cast<const Surface*>(primary_surface)->pixels() +
+                                      static_cast<std::size_t>(line) * primary_surface->pitch(),
+                                  static_cast<const Surface*>(back_surface)->pixels() +
+                                      static_cast<std::size_t>(line) * back_surface->pitch(),
+                                  static_cast<std::size_t>(row_bytes)),
+                      0)
+                << "iteration " << iteration << ": window row " << line;
+    }
+
+    std::mt19937 engine{12345};
+};
+
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWould) {
+    const int bits = GetParam();
+    open_window(bits);
+    for (int iteration = 0; iteration < 600; ++iteration) {
+        change_frame();
+        if (random(10) == 0) write_from_elsewhere(*back_surface);
+        if (random(10) == 0) write_from_elsewhere(*primary_surface);
+        if (random(50) == 0) show_fps.store(random(2));
+        if (random(150) == 0) switch_display(bits);
+        present_frame();
+        expect_picture(iteration);
+        expect_window_shows_back(iteration);
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, IncrementalPresent, ::testing::Values(8, 15, 16, 24, 32),
+                         [](const auto& depth) { return std::to_string(depth.param) + "Bits"; });
+
+}  // namespace
+}  // namespace tarnwick::test
