@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/input/scripted_keyboard.h"
@@ -159,6 +161,25 @@ TEST_F(SdlJoystickTest, AnUnpluggedJoystickAddsNothingUntilItComesBack) {
     ASSERT_TRUE(joystick->acquire(true));
     set_button(2, true);
     EXPECT_EQ(read().buttons[2], 0x80);
+}
+
+// The emulation thread reads while the window thread may reopen the device.
+TEST_F(SdlJoystickTest, ReadsOnAnotherThreadSurviveUnplugAndReopen) {
+    open(2, 6);
+    std::atomic<bool> done{false};
+    std::thread reader([this, &done] {
+        JoystickState state;
+        while (!done.load()) joystick->poll_and_read(state);
+    });
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        unplug();
+        plug(2, 6);
+        joystick->acquire(true);
+    }
+    done.store(true);
+    reader.join();
+    set_button(1, true);
+    EXPECT_EQ(read().buttons[1], 0x80);
 }
 
 TEST_F(SdlJoystickTest, CInputReacquiresAJoystickThatCameBack) {

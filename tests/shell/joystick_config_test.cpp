@@ -248,7 +248,7 @@ class JoystickConfigTest : public QObject {
     void okStoresTheChosenPositions() {
         QFETCH(QString, how);
         plug(6);
-        run_dialog([&how](QDialog& dialog) {
+        const int result = run_dialog([&how](QDialog& dialog) {
             combo(dialog, ROW_LEFT)->setCurrentIndex(0);
             QTest::keyClick(combo(dialog, ROW_RIGHT), Qt::Key_Up);
             combo(dialog, ROW_START)->setCurrentIndex(6);
@@ -256,6 +256,7 @@ class JoystickConfigTest : public QObject {
             press_ok(dialog, how);
             QVERIFY(!dialog.isVisible());
         });
+        QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(current_map(), (Map{5, 6, 4, 7, 6, 6, 8, 10}));
     }
 
@@ -269,7 +270,7 @@ class JoystickConfigTest : public QObject {
         QFETCH(QString, how);
         plug(6);
         joystick_map[ROW_SELECT] = 3;
-        run_dialog([&how](QDialog& dialog) {
+        const int result = run_dialog([&how](QDialog& dialog) {
             for (int row = 0; row < 8; ++row) combo(dialog, row)->setCurrentIndex(1);
             if (how == "cancel")
                 QTest::mouseClick(button(dialog, 2), Qt::LeftButton);
@@ -277,6 +278,7 @@ class JoystickConfigTest : public QObject {
                 QTest::keyClick(combo(dialog, ROW_B), Qt::Key_Escape);
             QVERIFY(!dialog.isVisible());
         });
+        QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(current_map(), (Map{5, 6, 7, 8, 5, 6, 3, 7}));
     }
 
