@@ -3,7 +3,6 @@
 
 namespace tarnwick {
 
-int show_debugger_dialog(QWidget*, const BetweenInstructions&) { return 0; }
 int show_about_dialog(QWidget*) { return 0; }
 int show_help_dialog(QWidget*) { return 0; }
 
