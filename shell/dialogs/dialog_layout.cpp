@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QStyle>
 
 namespace tarnwick {
@@ -47,8 +48,13 @@ void apply_dialog_layout(QDialog& dialog) {
 void show_program_icon(QLabel& label) {
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = label.style()->standardIcon(QStyle::SP_ComputerIcon);
+    QPixmap pixmap = icon.pixmap(QSize(ICON_SIZE, ICON_SIZE));
+    // An icon without a large size is doubled up pixel by pixel, so it stays sharp.
+    if (pixmap.deviceIndependentSize().toSize() != QSize(ICON_SIZE, ICON_SIZE))
+        pixmap = pixmap.scaled(QSize(ICON_SIZE, ICON_SIZE) * pixmap.devicePixelRatio(), Qt::KeepAspectRatio,
+                               Qt::FastTransformation);
     label.resize(ICON_SIZE, ICON_SIZE);
-    label.setPixmap(icon.pixmap(QSize(ICON_SIZE, ICON_SIZE)));
+    label.setPixmap(pixmap);
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "shell/dialogs/video_config_dialog.h"
 
+#include <QLineEdit>
 #include <atomic>
 #include <cstdint>
 
@@ -33,6 +34,8 @@ CVideoConfigDlg::CVideoConfigDlg(QWidget* parent)
     apply_dialog_layout(*this);
     connect(ui_->control_1, &QPushButton::clicked, this, &CVideoConfigDlg::accept);
     connect(ui_->control_2, &QPushButton::clicked, this, &CVideoConfigDlg::reject);
+    // The up-down shows no number of its own: the sunken "60" beside it does.
+    if (auto* field = ui_->control_1039->findChild<QLineEdit*>()) field->hide();
     fill_modes();
     for (const auto& display_switch : DISPLAY_SWITCHES)
         (ui_.get()->*display_switch.box)->setChecked(display_switch.value->load() != 0);
