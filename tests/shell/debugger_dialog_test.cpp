@@ -188,7 +188,9 @@ private slots:
             const std::pair<const char*, int> pairs[] = {{"A", 1047}, {"P", 1048}, {"X", 1049}, {"Y", 1050},
                                                          {"S", 1051}, {"1", 1053}, {"2", 1054}, {"3", 1055},
                                                          {"4", 1056}};
-            for (const auto& [text, id] : pairs) {
+            for (const auto& pair : pairs) {
+                const char* text = pair.first;
+                const int id = pair.second;
                 const auto label = std::find_if(labels.begin(), labels.end(),
                                                 [&](QLabel* candidate) { return candidate->text() == text; });
                 QVERIFY2(label != labels.end(), text);

@@ -102,7 +102,9 @@ private slots:
             const auto labels = dialog.findChildren<QLabel*>();
             const std::pair<const char*, int> pairs[] = {
                 {"Rom Directory:", 1041}, {"Screen Shot Directory:", 1046}, {"Save State Directory:", 1047}};
-            for (const auto& [text, id] : pairs) {
+            for (const auto& pair : pairs) {
+                const char* text = pair.first;
+                const int id = pair.second;
                 const auto found = std::find_if(labels.begin(), labels.end(),
                                                 [&](QLabel* label) { return label->text() == text; });
                 QVERIFY2(found != labels.end(), text);
