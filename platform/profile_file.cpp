@@ -43,7 +43,8 @@ std::vector<Line> split_lines(std::string_view text) {
         const auto end = newline == std::string_view::npos ? text.size() : newline + 1;
         std::size_t body_end = newline == std::string_view::npos ? end : newline;
         if (body_end > start && text[body_end - 1] == '\r') --body_end;
-        lines.push_back({text.substr(start, body_end - start), text.substr(body_end, end - body_end)});
+        lines.push_back(
+            {text.substr(start, body_end - start), text.substr(body_end, end - body_end)});
         start = end;
     }
     return lines;
@@ -62,7 +63,8 @@ ParsedLine parse_line(std::string_view body) {
     if (content.empty() || content.front() == ';') return {};
     if (content.front() == '[') {
         const auto close = content.find(']');
-        const auto inside = close == std::string_view::npos ? content.substr(1) : content.substr(1, close - 1);
+        const auto inside =
+            close == std::string_view::npos ? content.substr(1) : content.substr(1, close - 1);
         return {LineKind::section, trim(inside), 0};
     }
     const auto equals = body.find('=');
@@ -72,8 +74,8 @@ ParsedLine parse_line(std::string_view body) {
 
 // Where a key sits: the line holding it, or where a new one goes.
 struct KeyPlace {
-    std::ptrdiff_t key_line = -1;      // the line of the key; -1 when missing
-    std::ptrdiff_t section_end = -1;   // the last non-blank line of the first matching section
+    std::ptrdiff_t key_line = -1;     // the line of the key; -1 when missing
+    std::ptrdiff_t section_end = -1;  // the last non-blank line of the first matching section
 };
 
 KeyPlace find_key(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
@@ -93,7 +95,8 @@ KeyPlace find_key(const std::vector<Line>& lines, std::string_view section, std:
             place.key_line = static_cast<std::ptrdiff_t>(i);
             return place;
         }
-        if (first_section && !trim(lines[i].body).empty()) place.section_end = static_cast<std::ptrdiff_t>(i);
+        if (first_section && !trim(lines[i].body).empty())
+            place.section_end = static_cast<std::ptrdiff_t>(i);
     }
     return place;
 }
@@ -131,7 +134,8 @@ std::string profile_set(std::string_view text, std::string_view section, std::st
             result.append(line.body);
         }
         if (place.key_line < 0 && static_cast<std::ptrdiff_t>(i) == place.section_end) {
-            const std::string_view own = line.ending.empty() ? std::string_view(ending) : line.ending;
+            const std::string_view own =
+                line.ending.empty() ? std::string_view(ending) : line.ending;
             result.append(own).append(key).append("=").append(value).append(own);
             continue;
         }
@@ -220,9 +224,10 @@ int create_temporary(const std::string& target, std::string& temporary) {
     const auto slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = directory_of(target) + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(++serial);
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = directory_of(target) + "/." + base + ".tmp-" + std::to_string(::getpid()) +
+                    "-" + std::to_string(++serial);
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     return -1;
@@ -268,7 +273,8 @@ bool profile_write(const std::string& file, std::string_view section, std::strin
     mode_t mode = 0;
     switch (read_text(target, text, &mode)) {
         case ReadResult::refused: return false;
-        case ReadResult::missing: return replace_file(target, profile_set({}, section, key, value), nullptr);
+        case ReadResult::missing:
+            return replace_file(target, profile_set({}, section, key, value), nullptr);
         case ReadResult::read: break;
     }
     return replace_file(target, profile_set(text, section, key, value), &mode);

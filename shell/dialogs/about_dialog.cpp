@@ -27,7 +27,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     ui_->label_credits->setText(QStringLiteral("Tarnwick 0.04 by the Tarnwick developers"));
     ui_->label_platform->setText(QStringLiteral("For Linux + Qt %1").arg(QT_VERSION_MAJOR));
     ui_->label_build->setText(QStringLiteral("Built %1 with %2")
-                                  .arg(QString::fromLatin1(__DATE__).simplified(), QString::fromLatin1(COMPILER).trimmed()));
+                                  .arg(QString::fromLatin1(__DATE__).simplified(),
+                                       QString::fromLatin1(COMPILER).trimmed()));
 }
 
 CAboutDlg::~CAboutDlg() = default;

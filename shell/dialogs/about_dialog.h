@@ -12,11 +12,11 @@ namespace tarnwick {
 class CAboutDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
 
-private:
+   private:
     std::unique_ptr<Ui_AboutDialog> ui_;
 };
 

@@ -23,8 +23,10 @@ struct CpuRegisterEdit {
 };
 
 constexpr CpuRegisterEdit CPU_REGISTERS[] = {
-    {&Ui_DebuggerDialog::control_1047, &Cpu6502::a}, {&Ui_DebuggerDialog::control_1048, &Cpu6502::p},
-    {&Ui_DebuggerDialog::control_1049, &Cpu6502::x}, {&Ui_DebuggerDialog::control_1050, &Cpu6502::y},
+    {&Ui_DebuggerDialog::control_1047, &Cpu6502::a},
+    {&Ui_DebuggerDialog::control_1048, &Cpu6502::p},
+    {&Ui_DebuggerDialog::control_1049, &Cpu6502::x},
+    {&Ui_DebuggerDialog::control_1050, &Cpu6502::y},
     {&Ui_DebuggerDialog::control_1051, &Cpu6502::s},
 };
 
@@ -46,7 +48,7 @@ constexpr std::size_t PPU_COUNT = std::size(PPU_REGISTERS);
 
 // Letters become capitals as they are typed.
 class UppercaseValidator final : public QValidator {
-public:
+   public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -80,8 +82,10 @@ CDebuggerDlg::CDebuggerDlg(BetweenInstructions between, QWidget* parent)
     apply_dialog_layout(*this);
     connect(ui_->control_1052, &QPushButton::clicked, this, &CDebuggerDlg::accept);
     connect(ui_->control_2, &QPushButton::clicked, this, &CDebuggerDlg::reject);
-    for (const auto& edit : CPU_REGISTERS) (ui_.get()->*edit.edit)->setValidator(new UppercaseValidator(this));
-    for (const auto& edit : PPU_REGISTERS) (ui_.get()->*edit.edit)->setValidator(new UppercaseValidator(this));
+    for (const auto& edit : CPU_REGISTERS)
+        (ui_.get()->*edit.edit)->setValidator(new UppercaseValidator(this));
+    for (const auto& edit : PPU_REGISTERS)
+        (ui_.get()->*edit.edit)->setValidator(new UppercaseValidator(this));
     show_registers();
 }
 
@@ -104,7 +108,8 @@ void CDebuggerDlg::show_registers() {
 void CDebuggerDlg::accept() {
     std::array<std::uint8_t, CPU_COUNT> stored{};
     for (std::size_t i = 0; i < CPU_COUNT; ++i)
-        stored[i] = static_cast<std::uint8_t>(parse_leading_integer((ui_.get()->*CPU_REGISTERS[i].edit)->text()));
+        stored[i] = static_cast<std::uint8_t>(
+            parse_leading_integer((ui_.get()->*CPU_REGISTERS[i].edit)->text()));
     const auto write = [stored](Cpu6502& cpu) {
         for (std::size_t i = 0; i < CPU_COUNT; ++i) cpu.*CPU_REGISTERS[i].value = stored[i];
     };

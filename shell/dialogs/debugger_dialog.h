@@ -15,7 +15,7 @@ namespace tarnwick {
 class CDebuggerDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     // Shows the registers as they are between two instructions; an empty
     // `between` means no emulation runs.
     explicit CDebuggerDlg(BetweenInstructions between, QWidget* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     // Stores the CPU edits' numbers into the CPU, then closes.
     void accept() override;
 
-private:
+   private:
     void show_registers();
 
     std::unique_ptr<Ui_DebuggerDialog> ui_;

@@ -15,7 +15,9 @@ namespace {
 // The size of an icon control, as the desktop's icons are drawn.
 constexpr int ICON_SIZE = 32;
 
-int to_pixels(int units, int base, int per_base) { return (units * base + per_base / 2) / per_base; }
+int to_pixels(int units, int base, int per_base) {
+    return (units * base + per_base / 2) / per_base;
+}
 
 QRect to_pixels(const QRect& units, const DialogBaseUnits& base) {
     const int left = to_pixels(units.x(), base.horizontal, 4);
@@ -29,7 +31,8 @@ QRect to_pixels(const QRect& units, const DialogBaseUnits& base) {
 
 DialogBaseUnits dialog_base_units(const QFont& font) {
     // The average over the letters, as dialog units have always been measured.
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(font);
     const int average = (metrics.horizontalAdvance(letters) + 26) / 52;
     return {average > 0 ? average : 1, metrics.height() > 0 ? metrics.height() : 1};
@@ -51,8 +54,8 @@ void show_program_icon(QLabel& label) {
     QPixmap pixmap = icon.pixmap(QSize(ICON_SIZE, ICON_SIZE));
     // An icon without a large size is doubled up pixel by pixel, so it stays sharp.
     if (pixmap.deviceIndependentSize().toSize() != QSize(ICON_SIZE, ICON_SIZE))
-        pixmap = pixmap.scaled(QSize(ICON_SIZE, ICON_SIZE) * pixmap.devicePixelRatio(), Qt::KeepAspectRatio,
-                               Qt::FastTransformation);
+        pixmap = pixmap.scaled(QSize(ICON_SIZE, ICON_SIZE) * pixmap.devicePixelRatio(),
+                               Qt::KeepAspectRatio, Qt::FastTransformation);
     label.resize(ICON_SIZE, ICON_SIZE);
     label.setPixmap(pixmap);
 }

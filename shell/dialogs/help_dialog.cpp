@@ -14,8 +14,8 @@ namespace {
 // that the word wrap of the narrow text starts each entry on a line of its own.
 QString key_list() {
     const std::array<const char*, 5> entries = {"Arrow Keys - Direction (up down left right)",
-                                                "Z - \"B\" button", "X - \"A\" button", "TAB Key - Select",
-                                                "ENTER Key - Start"};
+                                                "Z - \"B\" button", "X - \"A\" button",
+                                                "TAB Key - Select", "ENTER Key - Start"};
     const std::array<int, 4> blanks = {3, 45, 41, 30};
     QString text = QString::fromLatin1(entries[0]);
     for (std::size_t i = 0; i < blanks.size(); ++i)

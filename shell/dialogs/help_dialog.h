@@ -11,11 +11,11 @@ namespace tarnwick {
 class CHelpDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     explicit CHelpDlg(QWidget* parent = nullptr);
     ~CHelpDlg() override;
 
-private:
+   private:
     std::unique_ptr<Ui_HelpDialog> ui_;
 };
 

@@ -23,15 +23,16 @@ constexpr DirectorySetting DIRECTORY_SETTINGS[] = {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui_OptionsDialog>()) {
+COptionsDlg::COptionsDlg(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui_OptionsDialog>()) {
     ui_->setupUi(this);
     apply_dialog_layout(*this);
     connect(ui_->control_1042, &QPushButton::clicked, this, &COptionsDlg::accept);
     connect(ui_->control_1043, &QPushButton::clicked, this, &COptionsDlg::reject);
     for (const auto& setting : DIRECTORY_SETTINGS)
         (ui_.get()->*setting.edit)
-            ->setText(QString::fromStdString(
-                read_setting(SETTINGS_SECTION, setting.key, SETTINGS_DEFAULT_DIRECTORY, SETTINGS_FILE)));
+            ->setText(QString::fromStdString(read_setting(
+                SETTINGS_SECTION, setting.key, SETTINGS_DEFAULT_DIRECTORY, SETTINGS_FILE)));
 }
 
 COptionsDlg::~COptionsDlg() = default;
@@ -39,8 +40,8 @@ COptionsDlg::~COptionsDlg() = default;
 void COptionsDlg::accept() {
     // A failed write is not reported; the other keys are still tried.
     for (const auto& setting : DIRECTORY_SETTINGS)
-        write_setting(SETTINGS_SECTION, setting.key, (ui_.get()->*setting.edit)->text().toStdString(),
-                      SETTINGS_FILE);
+        write_setting(SETTINGS_SECTION, setting.key,
+                      (ui_.get()->*setting.edit)->text().toStdString(), SETTINGS_FILE);
     QDialog::accept();
 }
 

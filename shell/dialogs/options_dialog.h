@@ -12,14 +12,14 @@ namespace tarnwick {
 class COptionsDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     // Fills the edits from the settings file.
     explicit COptionsDlg(QWidget* parent = nullptr);
     ~COptionsDlg() override;
     // Writes the edits to the settings file, then closes.
     void accept() override;
 
-private:
+   private:
     std::unique_ptr<Ui_OptionsDialog> ui_;
 };
 

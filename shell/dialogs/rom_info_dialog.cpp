@@ -8,7 +8,8 @@
 
 namespace tarnwick {
 
-CRomInfoDlg::CRomInfoDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui_RomInfoDialog>()) {
+CRomInfoDlg::CRomInfoDlg(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui_RomInfoDialog>()) {
     ui_->setupUi(this);
     apply_dialog_layout(*this);
     connect(ui_->control_1, &QPushButton::clicked, this, &CRomInfoDlg::accept);

@@ -12,11 +12,11 @@ namespace tarnwick {
 class CRomInfoDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     explicit CRomInfoDlg(QWidget* parent = nullptr);
     ~CRomInfoDlg() override;
 
-private:
+   private:
     std::unique_ptr<Ui_RomInfoDialog> ui_;
 };
 

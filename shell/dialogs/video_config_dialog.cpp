@@ -47,9 +47,11 @@ void CVideoConfigDlg::fill_modes() {
     ScreenBackend* backend = display_backend();
     if (backend != nullptr) modes_ = backend->display_modes();
     for (const DisplayMode& mode : modes_)
-        ui_->control_1027->addItem(QString::asprintf("%dx%dx%d", mode.width, mode.height, mode.bits));
+        ui_->control_1027->addItem(
+            QString::asprintf("%dx%dx%d", mode.width, mode.height, mode.bits));
     // An index past the list (or a shorter list than before) selects nothing.
-    if (fullscreen_mode_index >= 0 && static_cast<std::size_t>(fullscreen_mode_index) < modes_.size())
+    if (fullscreen_mode_index >= 0 &&
+        static_cast<std::size_t>(fullscreen_mode_index) < modes_.size())
         ui_->control_1027->setCurrentRow(fullscreen_mode_index);
 }
 

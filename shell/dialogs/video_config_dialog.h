@@ -15,14 +15,14 @@ namespace tarnwick {
 class CVideoConfigDlg final : public QDialog {
     Q_OBJECT
 
-public:
+   public:
     // Lists the screen backend's modes and shows the current choices.
     explicit CVideoConfigDlg(QWidget* parent = nullptr);
     ~CVideoConfigDlg() override;
     // Stores the selected mode (if any) and the switches, then closes.
     void accept() override;
 
-private:
+   private:
     void fill_modes();
 
     std::unique_ptr<Ui_VideoConfigDialog> ui_;

@@ -51,25 +51,28 @@ bool framed_by_group(QDialog& dialog, QWidget* widget) {
 class AboutHelpDialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+   private slots:
     void cleanup() { QApplication::setWindowIcon(QIcon()); }
 
     void about_texts() {
         QStringList texts;
-        const QString details = "For a more details about  this version please read Tarnwick.txt which is "
-                                "included in the archive.";
-        const auto run = run_modal([] { return show_about_dialog(nullptr); }, [&](QDialog& dialog) {
-            for (auto* label : dialog.findChildren<QLabel*>())
-                if (!label->text().isEmpty()) texts << label->text();
-            QLabel* credits = label_with(dialog, "Tarnwick 0.04 by the Tarnwick developers");
-            QLabel* platform = label_with(dialog, "For Linux + Qt 6");
-            QVERIFY(credits != nullptr && platform != nullptr);
-            QVERIFY(framed_by_group(dialog, credits) && framed_by_group(dialog, platform));
-            QVERIFY(label_with(dialog, details) != nullptr);
-            QVERIFY(!framed_by_group(dialog, label_with(dialog, details)));
-            check_icons(dialog);
-            click(dialog, 1);
-        });
+        const QString details =
+            "For a more details about  this version please read Tarnwick.txt which is "
+            "included in the archive.";
+        const auto run = run_modal(
+            [] { return show_about_dialog(nullptr); },
+            [&](QDialog& dialog) {
+                for (auto* label : dialog.findChildren<QLabel*>())
+                    if (!label->text().isEmpty()) texts << label->text();
+                QLabel* credits = label_with(dialog, "Tarnwick 0.04 by the Tarnwick developers");
+                QLabel* platform = label_with(dialog, "For Linux + Qt 6");
+                QVERIFY(credits != nullptr && platform != nullptr);
+                QVERIFY(framed_by_group(dialog, credits) && framed_by_group(dialog, platform));
+                QVERIFY(label_with(dialog, details) != nullptr);
+                QVERIFY(!framed_by_group(dialog, label_with(dialog, details)));
+                check_icons(dialog);
+                click(dialog, 1);
+            });
         QVERIFY(run.closed_by_action);
         QCOMPARE(run.result, int(QDialog::Accepted));
         QCOMPARE(texts.size(), 4);
@@ -79,26 +82,29 @@ private slots:
     }
 
     void help_texts() {
-        const QString keys = QString("Arrow Keys - Direction (up down left right)") + QString(3, ' ') +
-                             "Z - \"B\" button" + QString(45, ' ') + "X - \"A\" button" + QString(41, ' ') +
-                             "TAB Key - Select" + QString(30, ' ') + "ENTER Key - Start";
+        const QString keys = QString("Arrow Keys - Direction (up down left right)") +
+                             QString(3, ' ') + "Z - \"B\" button" + QString(45, ' ') +
+                             "X - \"A\" button" + QString(41, ' ') + "TAB Key - Select" +
+                             QString(30, ' ') + "ENTER Key - Start";
         QCOMPARE(keys.size(), 223);
-        const auto run = run_modal([] { return show_help_dialog(nullptr); }, [&](QDialog& dialog) {
-            QLabel* heading = label_with(dialog, "Tarnwick Help Quickie");
-            QVERIFY(heading != nullptr);
-            QVERIFY(framed_by_group(dialog, heading));
-            QVERIFY(heading->alignment() & Qt::AlignHCenter);
-            QVERIFY(label_with(dialog, "Alt+Enter - Toggle Fullscreen") != nullptr);
-            QLabel* list = label_with(dialog, keys);
-            QVERIFY(list != nullptr);
-            QVERIFY(list->wordWrap());
-            QCOMPARE(list->textFormat(), Qt::PlainText);
-            const DialogBaseUnits base = dialog_base_units(dialog.font());
-            QVERIFY(std::abs(list->width() - 138 * base.horizontal / 4) <= 1);
-            QVERIFY(std::abs(list->height() - 40 * base.vertical / 8) <= 1);
-            check_icons(dialog);
-            QTest::keyClick(&dialog, Qt::Key_Return);
-        });
+        const auto run =
+            run_modal([] { return show_help_dialog(nullptr); },
+                      [&](QDialog& dialog) {
+                          QLabel* heading = label_with(dialog, "Tarnwick Help Quickie");
+                          QVERIFY(heading != nullptr);
+                          QVERIFY(framed_by_group(dialog, heading));
+                          QVERIFY(heading->alignment() & Qt::AlignHCenter);
+                          QVERIFY(label_with(dialog, "Alt+Enter - Toggle Fullscreen") != nullptr);
+                          QLabel* list = label_with(dialog, keys);
+                          QVERIFY(list != nullptr);
+                          QVERIFY(list->wordWrap());
+                          QCOMPARE(list->textFormat(), Qt::PlainText);
+                          const DialogBaseUnits base = dialog_base_units(dialog.font());
+                          QVERIFY(std::abs(list->width() - 138 * base.horizontal / 4) <= 1);
+                          QVERIFY(std::abs(list->height() - 40 * base.vertical / 8) <= 1);
+                          check_icons(dialog);
+                          QTest::keyClick(&dialog, Qt::Key_Return);
+                      });
         QVERIFY(run.closed_by_action);
         QCOMPARE(run.result, int(QDialog::Accepted));
     }
@@ -107,14 +113,16 @@ private slots:
         QPixmap red(32, 32);
         red.fill(Qt::red);
         QApplication::setWindowIcon(QIcon(red));
-        run_modal([] { return show_about_dialog(nullptr); }, [&](QDialog& dialog) {
-            check_icons(dialog, Qt::red);
-            dialog.reject();
-        });
-        run_modal([] { return show_help_dialog(nullptr); }, [&](QDialog& dialog) {
-            check_icons(dialog, Qt::red);
-            dialog.reject();
-        });
+        run_modal([] { return show_about_dialog(nullptr); },
+                  [&](QDialog& dialog) {
+                      check_icons(dialog, Qt::red);
+                      dialog.reject();
+                  });
+        run_modal([] { return show_help_dialog(nullptr); },
+                  [&](QDialog& dialog) {
+                      check_icons(dialog, Qt::red);
+                      dialog.reject();
+                  });
     }
 };
 

@@ -1,5 +1,7 @@
 // The Debugger dialog: registers read and written through the hold between
 // two instructions, numbers read the way C's atoi reads them.
+#include "shell/dialogs/debugger_dialog.h"
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -14,7 +16,6 @@
 #include "host/input/scripted_keyboard.h"
 #include "run/emulation.h"
 #include "shell/dialogs.h"
-#include "shell/dialogs/debugger_dialog.h"
 #include "tests/shell/dialog_driver.h"
 #include "tests/support/ines_image.h"
 
@@ -69,7 +70,7 @@ class DebuggerDialogTest : public QObject {
 
     HeldMachine held_;
 
-private slots:
+   private slots:
     void init() {
         held_ = HeldMachine{};
         held_.cpu = registers(0x12, 0x24, 0x00, 0xFF, 0xFD);
@@ -79,11 +80,12 @@ private slots:
 
     void shows_the_held_registers() {
         QStringList cpu, ppu;
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            cpu = texts(dialog, {1047, 1048, 1049, 1050, 1051});
-            ppu = texts(dialog, {1053, 1054, 1055, 1056});
-            click(dialog, 2);
-        });
+        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                  [&](QDialog& dialog) {
+                      cpu = texts(dialog, {1047, 1048, 1049, 1050, 1051});
+                      ppu = texts(dialog, {1053, 1054, 1055, 1056});
+                      click(dialog, 2);
+                  });
         QCOMPARE(cpu, QStringList({"18", "36", "0", "255", "253"}));
         QCOMPARE(ppu, QStringList({"144", "30", "128", "7"}));
         QCOMPARE(held_.calls, 1);
@@ -92,10 +94,11 @@ private slots:
     void without_a_run_reads_the_cpu_directly() {
         held_.running = false;
         QStringList cpu;
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            cpu = texts(dialog, {1047, 1048, 1049, 1050, 1051});
-            dialog.reject();
-        });
+        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                  [&](QDialog& dialog) {
+                      cpu = texts(dialog, {1047, 1048, 1049, 1050, 1051});
+                      dialog.reject();
+                  });
         QCOMPARE(cpu, QStringList(5, "99"));
     }
 
@@ -118,11 +121,12 @@ private slots:
     void ok_stores_the_low_byte() {
         QFETCH(QString, typed);
         QFETCH(int, stored);
-        const auto run = run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
-                                   [&](QDialog& dialog) {
-                                       type_into(dialog, 1047, typed);
-                                       click(dialog, 1052);
-                                   });
+        const auto run =
+            run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                      [&](QDialog& dialog) {
+                          type_into(dialog, 1047, typed);
+                          click(dialog, 1052);
+                      });
         QVERIFY(run.closed_by_action);
         QCOMPARE(int(held_.cpu.a), stored);
         QCOMPARE(held_.calls, 2);
@@ -133,21 +137,24 @@ private slots:
     }
 
     void enter_stores_every_cpu_register() {
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            const char* values[] = {"1", "2", "3", "4", "5"};
-            for (int i = 0; i < 5; ++i) type_into(dialog, CPU_EDITS[i], values[i]);
-            QTest::keyClick(control<QLineEdit>(dialog, 1051), Qt::Key_Return);
-        });
+        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                  [&](QDialog& dialog) {
+                      const char* values[] = {"1", "2", "3", "4", "5"};
+                      for (int i = 0; i < 5; ++i) type_into(dialog, CPU_EDITS[i], values[i]);
+                      QTest::keyClick(control<QLineEdit>(dialog, 1051), Qt::Key_Return);
+                  });
         QCOMPARE(QList<int>({held_.cpu.a, held_.cpu.p, held_.cpu.x, held_.cpu.y, held_.cpu.s}),
                  QList<int>({1, 2, 3, 4, 5}));
     }
 
     void ppu_edits_have_no_effect() {
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            for (int id : PPU_EDITS) type_into(dialog, id, "1");
-            click(dialog, 1052);
-        });
-        QCOMPARE(QList<int>({ppu_ctrl, ppu_mask, ppu_status, oam_addr}), QList<int>({0x90, 0x1E, 0x80, 7}));
+        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                  [&](QDialog& dialog) {
+                      for (int id : PPU_EDITS) type_into(dialog, id, "1");
+                      click(dialog, 1052);
+                  });
+        QCOMPARE(QList<int>({ppu_ctrl, ppu_mask, ppu_status, oam_addr}),
+                 QList<int>({0x90, 0x1E, 0x80, 7}));
         QCOMPARE(QList<int>({held_.cpu.a, held_.cpu.p, held_.cpu.x, held_.cpu.y, held_.cpu.s}),
                  QList<int>({0x12, 0x24, 0x00, 0xFF, 0xFD}));
     }
@@ -159,14 +166,15 @@ private slots:
     }
     void cancel_and_escape_write_nothing() {
         QFETCH(bool, escape);
-        const auto run = run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
-                                   [&](QDialog& dialog) {
-                                       for (int id : CPU_EDITS) type_into(dialog, id, "1");
-                                       if (escape)
-                                           QTest::keyClick(&dialog, Qt::Key_Escape);
-                                       else
-                                           click(dialog, 2);
-                                   });
+        const auto run =
+            run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                      [&](QDialog& dialog) {
+                          for (int id : CPU_EDITS) type_into(dialog, id, "1");
+                          if (escape)
+                              QTest::keyClick(&dialog, Qt::Key_Escape);
+                          else
+                              click(dialog, 2);
+                      });
         QVERIFY(run.closed_by_action);
         QCOMPARE(held_.calls, 1);
         QCOMPARE(int(held_.cpu.a), 0x12);
@@ -174,36 +182,41 @@ private slots:
 
     void letters_become_capitals() {
         QString shown;
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            type_into(dialog, 1048, "12ab");
-            shown = control<QLineEdit>(dialog, 1048)->text();
-            dialog.reject();
-        });
+        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); },
+                  [&](QDialog& dialog) {
+                      type_into(dialog, 1048, "12ab");
+                      shown = control<QLineEdit>(dialog, 1048)->text();
+                      dialog.reject();
+                  });
         QCOMPARE(shown, QString("12AB"));
     }
 
     void labels_and_buttons() {
-        run_modal([this] { return show_debugger_dialog(nullptr, held_.between()); }, [&](QDialog& dialog) {
-            const auto labels = dialog.findChildren<QLabel*>();
-            const std::pair<const char*, int> pairs[] = {{"A", 1047}, {"P", 1048}, {"X", 1049}, {"Y", 1050},
-                                                         {"S", 1051}, {"1", 1053}, {"2", 1054}, {"3", 1055},
-                                                         {"4", 1056}};
-            for (const auto& pair : pairs) {
-                const char* text = pair.first;
-                const int id = pair.second;
-                const auto label = std::find_if(labels.begin(), labels.end(),
-                                                [&](QLabel* candidate) { return candidate->text() == text; });
-                QVERIFY2(label != labels.end(), text);
-                // Beside its edit, on the same line.
-                const QRect edit = control<QLineEdit>(dialog, id)->geometry();
-                QVERIFY2((*label)->geometry().right() < edit.left(), text);
-                QVERIFY2(edit.contains(edit.left() + 1, (*label)->geometry().center().y()), text);
-            }
-            QCOMPARE(control<QPushButton>(dialog, 1052)->text(), QString("OK"));
-            QVERIFY(control<QPushButton>(dialog, 1052)->isDefault());
-            QCOMPARE(control<QPushButton>(dialog, 2)->text(), QString("Cancel"));
-            dialog.reject();
-        });
+        run_modal(
+            [this] { return show_debugger_dialog(nullptr, held_.between()); },
+            [&](QDialog& dialog) {
+                const auto labels = dialog.findChildren<QLabel*>();
+                const std::pair<const char*, int> pairs[] = {{"A", 1047}, {"P", 1048}, {"X", 1049},
+                                                             {"Y", 1050}, {"S", 1051}, {"1", 1053},
+                                                             {"2", 1054}, {"3", 1055}, {"4", 1056}};
+                for (const auto& pair : pairs) {
+                    const char* text = pair.first;
+                    const int id = pair.second;
+                    const auto label =
+                        std::find_if(labels.begin(), labels.end(),
+                                     [&](QLabel* candidate) { return candidate->text() == text; });
+                    QVERIFY2(label != labels.end(), text);
+                    // Beside its edit, on the same line.
+                    const QRect edit = control<QLineEdit>(dialog, id)->geometry();
+                    QVERIFY2((*label)->geometry().right() < edit.left(), text);
+                    QVERIFY2(edit.contains(edit.left() + 1, (*label)->geometry().center().y()),
+                             text);
+                }
+                QCOMPARE(control<QPushButton>(dialog, 1052)->text(), QString("OK"));
+                QVERIFY(control<QPushButton>(dialog, 1052)->isDefault());
+                QCOMPARE(control<QPushButton>(dialog, 2)->text(), QString("Cancel"));
+                dialog.reject();
+            });
     }
 
     // The real hold: the emulation thread keeps running instructions while the
@@ -228,12 +241,13 @@ private slots:
             QTest::qWait(1);
         }
         QStringList shown;
-        run_modal([&] { return show_debugger_dialog(nullptr, between); }, [&](QDialog& dialog) {
-            shown = texts(dialog, {1047, 1050});
-            type_into(dialog, 1047, "5");
-            type_into(dialog, 1050, "300");
-            click(dialog, 1052);
-        });
+        run_modal([&] { return show_debugger_dialog(nullptr, between); },
+                  [&](QDialog& dialog) {
+                      shown = texts(dialog, {1047, 1050});
+                      type_into(dialog, 1047, "5");
+                      type_into(dialog, 1050, "300");
+                      click(dialog, 1052);
+                  });
         std::uint8_t a = 0;
         y = 0;
         const bool read_back = between([&](Cpu6502& cpu) { a = cpu.a, y = cpu.y; });
@@ -256,7 +270,8 @@ private slots:
         QCOMPARE(parse_leading_integer("2147483647"), 2147483647);
         QCOMPARE(parse_leading_integer("2147483648"), 2147483647);
         QCOMPARE(parse_leading_integer("-2147483648"), int(-2147483647 - 1));
-        QCOMPARE(parse_leading_integer(QString::fromUtf8("\xd9\xa3")), 0);  // a digit of another script
+        QCOMPARE(parse_leading_integer(QString::fromUtf8("\xd9\xa3")),
+                 0);  // a digit of another script
     }
 };
 

@@ -12,7 +12,7 @@ namespace tarnwick::test {
 
 struct ModalRun {
     int result = -1;
-    bool reached = false;       // the action saw the dialog
+    bool reached = false;           // the action saw the dialog
     bool closed_by_action = false;  // and the action closed it
 };
 
@@ -23,7 +23,9 @@ ModalRun run_modal(Show&& show, Act&& act) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* open = qobject_cast<QDialog*>(widget); open != nullptr && open->isVisible()) open->done(-9);
+                if (auto* open = qobject_cast<QDialog*>(widget);
+                    open != nullptr && open->isVisible())
+                    open->done(-9);
             return;
         }
         run.reached = true;

@@ -29,15 +29,37 @@ int no_run(const std::function<void(Cpu6502&)>& access) {
 }
 
 const DialogFacts DIALOGS[] = {
-    {"Options", [] { return show_options_dialog(nullptr); }, "", 1042, {1041, 1046, 1047, 1042, 1043}, {190, 210}},
-    {"Video Configuration", [] { return show_video_config_dialog(nullptr); }, "Video Configuration", 1,
-     {1027, 1032, 1033, 1025, 1039, 1, 2}, {187, 175}},
-    {"ROM Info", [] { return show_rom_info_dialog(nullptr); }, "ROM Info", 1, {1038, 1033, 1034, 1035, 1036, 1},
+    {"Options",
+     [] { return show_options_dialog(nullptr); },
+     "",
+     1042,
+     {1041, 1046, 1047, 1042, 1043},
+     {190, 210}},
+    {"Video Configuration",
+     [] { return show_video_config_dialog(nullptr); },
+     "Video Configuration",
+     1,
+     {1027, 1032, 1033, 1025, 1039, 1, 2},
+     {187, 175}},
+    {"ROM Info",
+     [] { return show_rom_info_dialog(nullptr); },
+     "ROM Info",
+     1,
+     {1038, 1033, 1034, 1035, 1036, 1},
      {87, 119}},
-    {"Debugger", [] { return show_debugger_dialog(nullptr, no_run); }, "Tarnwick Debuger", 1052,
-     {1047, 1048, 1049, 1050, 1051, 1053, 1054, 1055, 1056, 1052, 2}, {266, 183}},
+    {"Debugger",
+     [] { return show_debugger_dialog(nullptr, no_run); },
+     "Tarnwick Debuger",
+     1052,
+     {1047, 1048, 1049, 1050, 1051, 1053, 1054, 1055, 1056, 1052, 2},
+     {266, 183}},
     {"About", [] { return show_about_dialog(nullptr); }, "About This Version", 1, {1}, {188, 97}},
-    {"Help Quickie", [] { return show_help_dialog(nullptr); }, "Tarnwick Help Quickie", 1, {1}, {152, 118}},
+    {"Help Quickie",
+     [] { return show_help_dialog(nullptr); },
+     "Tarnwick Help Quickie",
+     1,
+     {1},
+     {152, 118}},
 };
 
 // The ids of the controls that Tab visits, in its order, from the first one.
@@ -62,12 +84,13 @@ class DialogFramesTest : public QObject {
 
     QTemporaryDir folder_;
 
-private slots:
+   private slots:
     void initTestCase() { QVERIFY(QDir::setCurrent(folder_.path())); }
 
     void frame_data() {
         QTest::addColumn<int>("which");
-        for (std::size_t i = 0; i < std::size(DIALOGS); ++i) QTest::newRow(DIALOGS[i].name) << int(i);
+        for (std::size_t i = 0; i < std::size(DIALOGS); ++i)
+            QTest::newRow(DIALOGS[i].name) << int(i);
     }
     void frame() {
         QFETCH(int, which);
@@ -95,7 +118,8 @@ private slots:
             // Every control inside the dialog, and none on top of another.
             QList<QWidget*> controls;
             for (auto* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->objectName()));
+                QVERIFY2(dialog.rect().contains(child->geometry()),
+                         qPrintable(child->objectName()));
                 if (!qobject_cast<QGroupBox*>(child)) controls << child;
             }
             for (auto* one : controls)

@@ -30,7 +30,7 @@ Shown shown_by(QDialog& dialog) {
 class RomInfoDialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+   private slots:
     void cleanup() { cartridge_free(); }
 
     void shows_the_header_data() {
@@ -41,9 +41,12 @@ private slots:
         QTest::addColumn<QString>("rom_size");
         QTest::addColumn<QString>("vrom_size");
         QTest::addColumn<bool>("mirroring");
-        QTest::newRow("2 PRG, 1 CHR, horizontal") << 2 << 1 << 0 << 0 << "32 K" << "8 K" << false;
-        QTest::newRow("1 PRG, no CHR, vertical") << 1 << 0 << 2 << 1 << "16 K" << "0 K" << true;
-        QTest::newRow("MMC3, 8 PRG, 16 CHR") << 8 << 16 << 4 << 1 << "128 K" << "128 K" << true;
+        QTest::newRow("2 PRG, 1 CHR, horizontal") << 2 << 1 << 0 << 0 << "32 K"
+                                                  << "8 K" << false;
+        QTest::newRow("1 PRG, no CHR, vertical") << 1 << 0 << 2 << 1 << "16 K"
+                                                 << "0 K" << true;
+        QTest::newRow("MMC3, 8 PRG, 16 CHR") << 8 << 16 << 4 << 1 << "128 K"
+                                             << "128 K" << true;
     }
     void shows_the_header() {
         QFETCH(int, prg);
@@ -59,10 +62,11 @@ private slots:
         QCOMPARE(load_image(layout), 0);
         rom_name = "Some Game (E).nes";
         Shown shown;
-        const auto run = run_modal([] { return show_rom_info_dialog(nullptr); }, [&](QDialog& dialog) {
-            shown = shown_by(dialog);
-            click(dialog, 1);
-        });
+        const auto run = run_modal([] { return show_rom_info_dialog(nullptr); },
+                                   [&](QDialog& dialog) {
+                                       shown = shown_by(dialog);
+                                       click(dialog, 1);
+                                   });
         QVERIFY(run.closed_by_action);
         QCOMPARE(shown.name, QString("Some Game (E).nes"));
         QCOMPARE(shown.rom_size, rom_size);
@@ -83,33 +87,37 @@ private slots:
         layout.flags6_low = static_cast<std::uint8_t>(flags6);
         QCOMPARE(load_image(layout), 0);
         QList<bool> states;
-        run_modal([] { return show_rom_info_dialog(nullptr); }, [&](QDialog& dialog) {
-            auto* box = control<QCheckBox>(dialog, 1036);
-            QTest::mouseClick(box, Qt::LeftButton);
-            states << box->isChecked();
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_Space);
-            states << box->isChecked();
-            QTest::mouseClick(box, Qt::LeftButton);
-            states << box->isChecked();
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-        });
+        run_modal([] { return show_rom_info_dialog(nullptr); },
+                  [&](QDialog& dialog) {
+                      auto* box = control<QCheckBox>(dialog, 1036);
+                      QTest::mouseClick(box, Qt::LeftButton);
+                      states << box->isChecked();
+                      box->setFocus();
+                      QTest::keyClick(box, Qt::Key_Space);
+                      states << box->isChecked();
+                      QTest::mouseClick(box, Qt::LeftButton);
+                      states << box->isChecked();
+                      QTest::keyClick(&dialog, Qt::Key_Escape);
+                  });
         QCOMPARE(states, QList<bool>(3, flags6 != 0));
         QCOMPARE(mirroring_flag, flags6);
     }
 
     void labels_and_read_only_edits() {
         QCOMPARE(load_image(ImageLayout{}), 0);
-        run_modal([] { return show_rom_info_dialog(nullptr); }, [&](QDialog& dialog) {
-            for (int id : {1038, 1033, 1034, 1035}) QVERIFY(control<QLineEdit>(dialog, id)->isReadOnly());
-            QStringList labels;
-            for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
-            for (const char* text : {"ROM Size:", "VROM Size:", "Mapper:"}) QVERIFY2(labels.contains(text), text);
-            QCOMPARE(control<QCheckBox>(dialog, 1036)->text(), QString("Mirroring"));
-            QCOMPARE(control<QPushButton>(dialog, 1)->text(), QString("OK"));
-            QVERIFY(control<QPushButton>(dialog, 1)->isDefault());
-            dialog.reject();
-        });
+        run_modal([] { return show_rom_info_dialog(nullptr); },
+                  [&](QDialog& dialog) {
+                      for (int id : {1038, 1033, 1034, 1035})
+                          QVERIFY(control<QLineEdit>(dialog, id)->isReadOnly());
+                      QStringList labels;
+                      for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
+                      for (const char* text : {"ROM Size:", "VROM Size:", "Mapper:"})
+                          QVERIFY2(labels.contains(text), text);
+                      QCOMPARE(control<QCheckBox>(dialog, 1036)->text(), QString("Mirroring"));
+                      QCOMPARE(control<QPushButton>(dialog, 1)->text(), QString("OK"));
+                      QVERIFY(control<QPushButton>(dialog, 1)->isDefault());
+                      dialog.reject();
+                  });
     }
 };
 

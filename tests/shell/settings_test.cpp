@@ -1,5 +1,7 @@
 // The settings file: reading and writing profile files, and the guarantee that
 // a failed write leaves the old file whole.
+#include "shell/settings.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,8 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "shell/settings.h"
 
 using namespace tarnwick;
 
@@ -47,7 +47,7 @@ class SettingsTest : public QObject {
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
     std::string ini() const { return path("Tarnwick.ini"); }
 
-private slots:
+   private slots:
     void init() {
         std::filesystem::remove_all(folder_.path().toStdString());
         std::filesystem::create_directories(folder_.path().toStdString());
@@ -61,51 +61,62 @@ private slots:
         const QByteArray long_value(300, 'a');
         QTest::newRow("exact") << QByteArray("[Tarnwick]\nRomDir=/roms\n") << QByteArray("Tarnwick")
                                << QByteArray("RomDir") << QByteArray("/roms");
-        QTest::newRow("key case") << QByteArray("[Tarnwick]\nromdir=/roms\n") << QByteArray("Tarnwick")
-                                  << QByteArray("RomDir") << QByteArray("/roms");
-        QTest::newRow("section case") << QByteArray("[TARNWICK]\nRomDir=/roms\n") << QByteArray("tarnwick")
-                                      << QByteArray("ROMDIR") << QByteArray("/roms");
+        QTest::newRow("key case") << QByteArray("[Tarnwick]\nromdir=/roms\n")
+                                  << QByteArray("Tarnwick") << QByteArray("RomDir")
+                                  << QByteArray("/roms");
+        QTest::newRow("section case")
+            << QByteArray("[TARNWICK]\nRomDir=/roms\n") << QByteArray("tarnwick")
+            << QByteArray("ROMDIR") << QByteArray("/roms");
         QTest::newRow("trailing blanks and tabs")
-            << QByteArray("[Tarnwick]\nRomDir=/roms \t \t\n") << QByteArray("Tarnwick") << QByteArray("RomDir")
-            << QByteArray("/roms");
+            << QByteArray("[Tarnwick]\nRomDir=/roms \t \t\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("/roms");
         QTest::newRow("blanks around name and value")
             << QByteArray("  [ Tarnwick ]  \n  RomDir  =  /my roms  \n") << QByteArray("Tarnwick")
             << QByteArray("RomDir") << QByteArray("/my roms");
-        QTest::newRow("empty value") << QByteArray("[Tarnwick]\nRomDir=\n") << QByteArray("Tarnwick")
-                                     << QByteArray("RomDir") << QByteArray("");
-        QTest::newRow("blank value") << QByteArray("[Tarnwick]\nRomDir=   \t\n") << QByteArray("Tarnwick")
-                                     << QByteArray("RomDir") << QByteArray("");
-        QTest::newRow("value with equals") << QByteArray("[Tarnwick]\nRomDir=a=b\n") << QByteArray("Tarnwick")
-                                           << QByteArray("RomDir") << QByteArray("a=b");
-        QTest::newRow("254 characters") << QByteArray("[Tarnwick]\nRomDir=" + long_value + "\n")
-                                        << QByteArray("Tarnwick") << QByteArray("RomDir")
-                                        << QByteArray(254, 'a');
+        QTest::newRow("empty value")
+            << QByteArray("[Tarnwick]\nRomDir=\n") << QByteArray("Tarnwick") << QByteArray("RomDir")
+            << QByteArray("");
+        QTest::newRow("blank value")
+            << QByteArray("[Tarnwick]\nRomDir=   \t\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("");
+        QTest::newRow("value with equals")
+            << QByteArray("[Tarnwick]\nRomDir=a=b\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("a=b");
+        QTest::newRow("254 characters")
+            << QByteArray("[Tarnwick]\nRomDir=" + long_value + "\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray(254, 'a');
         QTest::newRow("cut then trailing blank removed")
-            << QByteArray("[Tarnwick]\nRomDir=" + QByteArray(253, 'a') + " bbbb\n") << QByteArray("Tarnwick")
-            << QByteArray("RomDir") << QByteArray(253, 'a');
+            << QByteArray("[Tarnwick]\nRomDir=" + QByteArray(253, 'a') + " bbbb\n")
+            << QByteArray("Tarnwick") << QByteArray("RomDir") << QByteArray(253, 'a');
         QTest::newRow("cut keeps whole UTF-8 characters")
             << QByteArray("[Tarnwick]\nRomDir=" + QByteArray(253, 'a') + "\xc3\xa9" + "\n")
             << QByteArray("Tarnwick") << QByteArray("RomDir") << QByteArray(253, 'a');
-        QTest::newRow("CRLF lines") << QByteArray("[Tarnwick]\r\nRomDir=/roms\r\n") << QByteArray("Tarnwick")
-                                    << QByteArray("RomDir") << QByteArray("/roms");
-        QTest::newRow("first of two") << QByteArray("[Tarnwick]\nRomDir=/one\nRomDir=/two\n")
-                                      << QByteArray("Tarnwick") << QByteArray("RomDir") << QByteArray("/one");
+        QTest::newRow("CRLF lines")
+            << QByteArray("[Tarnwick]\r\nRomDir=/roms\r\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("/roms");
+        QTest::newRow("first of two")
+            << QByteArray("[Tarnwick]\nRomDir=/one\nRomDir=/two\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("/one");
         QTest::newRow("second section of the name")
             << QByteArray("[Tarnwick]\nx=1\n[Other]\nRomDir=/no\n[Tarnwick]\nRomDir=/yes\n")
             << QByteArray("Tarnwick") << QByteArray("RomDir") << QByteArray("/yes");
-        QTest::newRow("comment is not a key") << QByteArray("[Tarnwick]\n;RomDir=/c\n") << QByteArray("Tarnwick")
-                                              << QByteArray(";RomDir") << QByteArray("C:\\");
-        QTest::newRow("missing section") << QByteArray("[Other]\nRomDir=/roms\n") << QByteArray("Tarnwick")
-                                         << QByteArray("RomDir") << QByteArray("C:\\");
-        QTest::newRow("missing key") << QByteArray("[Tarnwick]\nStateDir=/s\n") << QByteArray("Tarnwick")
-                                     << QByteArray("RomDir") << QByteArray("C:\\");
-        QTest::newRow("key before any section") << QByteArray("RomDir=/roms\n[Tarnwick]\n")
-                                                << QByteArray("Tarnwick") << QByteArray("RomDir")
-                                                << QByteArray("C:\\");
-        QTest::newRow("empty file") << QByteArray("") << QByteArray("Tarnwick") << QByteArray("RomDir")
-                                    << QByteArray("C:\\");
-        QTest::newRow("binary junk") << QByteArray("\0\xff[\n=\n[[]]\n\0=\0", 14) << QByteArray("Tarnwick")
-                                     << QByteArray("RomDir") << QByteArray("C:\\");
+        QTest::newRow("comment is not a key")
+            << QByteArray("[Tarnwick]\n;RomDir=/c\n") << QByteArray("Tarnwick")
+            << QByteArray(";RomDir") << QByteArray("C:\\");
+        QTest::newRow("missing section")
+            << QByteArray("[Other]\nRomDir=/roms\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("C:\\");
+        QTest::newRow("missing key")
+            << QByteArray("[Tarnwick]\nStateDir=/s\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("C:\\");
+        QTest::newRow("key before any section")
+            << QByteArray("RomDir=/roms\n[Tarnwick]\n") << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("C:\\");
+        QTest::newRow("empty file") << QByteArray("") << QByteArray("Tarnwick")
+                                    << QByteArray("RomDir") << QByteArray("C:\\");
+        QTest::newRow("binary junk")
+            << QByteArray("\0\xff[\n=\n[[]]\n\0=\0", 14) << QByteArray("Tarnwick")
+            << QByteArray("RomDir") << QByteArray("C:\\");
     }
     void read_rules() {
         QFETCH(QByteArray, text);
@@ -113,14 +124,15 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, expected);
         put_file(ini(), text.toStdString());
-        QCOMPARE(QByteArray::fromStdString(
-                     read_setting(section.toStdString(), key.toStdString(), SETTINGS_DEFAULT_DIRECTORY, ini())),
+        QCOMPARE(QByteArray::fromStdString(read_setting(section.toStdString(), key.toStdString(),
+                                                        SETTINGS_DEFAULT_DIRECTORY, ini())),
                  expected);
     }
 
     void missing_file_gives_default() {
         QCOMPARE(read_setting("Tarnwick", "RomDir", "C:\\", ini()), std::string("C:\\"));
-        QCOMPARE(read_setting("Tarnwick", "RomDir", "C:\\", path("no/such/dir/Tarnwick.ini")), std::string("C:\\"));
+        QCOMPARE(read_setting("Tarnwick", "RomDir", "C:\\", path("no/such/dir/Tarnwick.ini")),
+                 std::string("C:\\"));
     }
 
     void write_rules_data() {
@@ -130,17 +142,22 @@ private slots:
         QTest::newRow("new file") << QByteArray() << QByteArray("/roms")
                                   << QByteArray("[Tarnwick]\nRomDir=/roms\n");
         QTest::newRow("other lines kept")
-            << QByteArray("; top\n[Other]\na=1\n\n[Tarnwick]\nStateDir=/s\n\n[Last]\nb=2\n") << QByteArray("/r")
-            << QByteArray("; top\n[Other]\na=1\n\n[Tarnwick]\nStateDir=/s\nRomDir=/r\n\n[Last]\nb=2\n");
+            << QByteArray("; top\n[Other]\na=1\n\n[Tarnwick]\nStateDir=/s\n\n[Last]\nb=2\n")
+            << QByteArray("/r")
+            << QByteArray(
+                   "; top\n[Other]\na=1\n\n[Tarnwick]\nStateDir=/s\nRomDir=/r\n\n[Last]\nb=2\n");
         QTest::newRow("existing key replaced in place")
             << QByteArray("[tarnwick]\nx=0\n romdir = old \ny=2\n") << QByteArray("/r")
             << QByteArray("[tarnwick]\nx=0\n romdir =/r\ny=2\n");
-        QTest::newRow("written exactly as typed") << QByteArray("[Tarnwick]\n") << QByteArray("  /r  ")
-                                                  << QByteArray("[Tarnwick]\nRomDir=  /r  \n");
-        QTest::newRow("last line without line end") << QByteArray("[Tarnwick]\nx=1") << QByteArray("/r")
-                                                    << QByteArray("[Tarnwick]\nx=1\nRomDir=/r\n");
-        QTest::newRow("section added at the end") << QByteArray("[Other]\na=1") << QByteArray("/r")
-                                                  << QByteArray("[Other]\na=1\n[Tarnwick]\nRomDir=/r\n");
+        QTest::newRow("written exactly as typed")
+            << QByteArray("[Tarnwick]\n") << QByteArray("  /r  ")
+            << QByteArray("[Tarnwick]\nRomDir=  /r  \n");
+        QTest::newRow("last line without line end")
+            << QByteArray("[Tarnwick]\nx=1") << QByteArray("/r")
+            << QByteArray("[Tarnwick]\nx=1\nRomDir=/r\n");
+        QTest::newRow("section added at the end")
+            << QByteArray("[Other]\na=1") << QByteArray("/r")
+            << QByteArray("[Other]\na=1\n[Tarnwick]\nRomDir=/r\n");
         QTest::newRow("CRLF kept") << QByteArray("[Tarnwick]\r\nx=1\r\n") << QByteArray("/r")
                                    << QByteArray("[Tarnwick]\r\nx=1\r\nRomDir=/r\r\n");
         QTest::newRow("empty value") << QByteArray("[Tarnwick]\nRomDir=/old\n") << QByteArray("")
