@@ -175,7 +175,7 @@ bool read_all(int descriptor, std::string& text) {
     }
 }
 
-ReadResult read_text(const std::string& file, std::string& text, mode_t* mode = nullptr) {
+ReadResult read_text(const std::string& file, std::string& text, struct stat* kept = nullptr) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing : ReadResult::refused;
@@ -186,7 +186,7 @@ ReadResult read_text(const std::string& file, std::string& text, mode_t* mode = 
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     const bool complete = regular && read_all(descriptor, text);
     ::close(descriptor);
-    if (mode != nullptr) *mode = status.st_mode & 07777;
+    if (kept != nullptr) *kept = status;
     return complete ? ReadResult::read : ReadResult::refused;
 }
 
@@ -240,11 +240,16 @@ void sync_directory(const std::string& directory) {
     ::close(descriptor);
 }
 
-bool replace_file(const std::string& target, std::string_view text, const mode_t* mode) {
+// The new file takes over the old one's permissions and, where allowed, its owner.
+bool replace_file(const std::string& target, std::string_view text, const struct stat* old) {
     std::string temporary;
     const int descriptor = create_temporary(target, temporary);
     if (descriptor < 0) return false;
-    if (mode != nullptr) ::fchmod(descriptor, *mode);
+    if (old != nullptr) {
+        ::fchmod(descriptor, old->st_mode & 07777);
+        // Where we may not give the file away, it stays the writer's.
+        if (::fchown(descriptor, old->st_uid, old->st_gid) != 0) errno = 0;
+    }
     bool written = write_all(descriptor, text) && ::fsync(descriptor) == 0;
     written = (::close(descriptor) == 0) && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -270,14 +275,14 @@ bool profile_write(const std::string& file, std::string_view section, std::strin
     std::string target;
     if (!resolve_target(file, target)) return false;
     std::string text;
-    mode_t mode = 0;
-    switch (read_text(target, text, &mode)) {
+    struct stat old {};
+    switch (read_text(target, text, &old)) {
         case ReadResult::refused: return false;
         case ReadResult::missing:
             return replace_file(target, profile_set({}, section, key, value), nullptr);
         case ReadResult::read: break;
     }
-    return replace_file(target, profile_set(text, section, key, value), &mode);
+    return replace_file(target, profile_set(text, section, key, value), &old);
 }
 
 }  // namespace tarnwick

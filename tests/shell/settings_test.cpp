@@ -255,6 +255,17 @@ class SettingsTest : public QObject {
         QCOMPARE(status.st_mode & 07777, 0640u);
     }
 
+    void owner_kept_where_allowed() {
+        if (::geteuid() != 0) QSKIP("only root can hand a file to another owner");
+        put_file(ini(), "[Tarnwick]\n");
+        QCOMPARE(::chown(ini().c_str(), 4321, 4321), 0);
+        QVERIFY(write_setting("Tarnwick", "RomDir", "/r", ini()));
+        struct stat status {};
+        QCOMPARE(::stat(ini().c_str(), &status), 0);
+        QCOMPARE(status.st_uid, uid_t(4321));
+        QCOMPARE(status.st_gid, gid_t(4321));
+    }
+
     void relative_to_current_directory() {
         const QString saved = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder_.path()));
