@@ -1,7 +1,8 @@
 // Dialog layouts (the .ui files of resources/dialogs) give every position and
 // size in dialog units, so a dialog keeps its proportions in any font: one
 // unit is a quarter of the font's average character width across and an
-// eighth of its height down. Window thread only.
+// eighth of its height down. A control's object name carries its control id
+// ("control_1041"), so code and tests find it by id. Window thread only.
 #pragma once
 
 class QDialog;
