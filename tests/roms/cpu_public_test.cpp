@@ -264,5 +264,18 @@ INSTANTIATE_TEST_SUITE_P(InstrTestV5, CpuInstrTest, ::testing::ValuesIn(instr_ro
                              return name;
                          });
 
+// The sixteen tests in one program on an MMC1 board that keeps its first
+// bank at $8000 and switches $C000. It stops at its first failing test,
+// and 01-basics fails because PHP pushes B as held.
+TEST(CpuInstrTestAllInOne, StopsInItsFirstTestOnPhp) {
+    TARNWICK_SHARED_ROM_OR_SKIP(rom, "cpu/instr_test-v5/official_only.nes");
+    const RunnerResult run = run_runner({rom, "--blargg", "--frames", "3000"});
+    EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("PHP should set bits 4 and 5 on stack\n\n01-basics\n\nFailed #3"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("While running test 1 of 16"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace tarnwick::test
