@@ -1,5 +1,7 @@
 #include "run/emulation.h"
 
+#include <system_error>
+
 #include "core/bus/bus.h"
 #include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
@@ -87,7 +89,7 @@ void run_machine() {
     cpu_run(main_cpu);
 }
 
-void EmulationThread::start(const std::string& path) {
+bool EmulationThread::start(const std::string& path) {
     if (thread_.joinable()) {
         run_flag.store(0);
         wait(answer_request_while_stopping);
@@ -95,7 +97,15 @@ void EmulationThread::start(const std::string& path) {
     rom_path_ = path;
     run_flag.store(1);
     running_.store(true, std::memory_order_release);
-    thread_ = std::thread(thread_proc, this);
+    try {
+        thread_ = std::thread(thread_proc, this);
+    } catch (const std::system_error&) {
+        // Left set, running_ would keep every later wait waiting for ever.
+        running_.store(false, std::memory_order_release);
+        run_flag.store(0);
+        return false;
+    }
+    return true;
 }
 
 void EmulationThread::wait(const WindowRequestHandler& handler) {
