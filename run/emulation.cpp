@@ -36,6 +36,7 @@ void fill_primary_with_colour_0() {
 
 void emulation_main(const char* path) {
     cycles_per_scanline = 100;
+    poll_reset();
     if (run_resources_create() && cartridge_load(path) == 0) run_machine();
     cartridge_free();
     run_resources_release();

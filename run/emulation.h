@@ -64,6 +64,8 @@ private:
 
 // poll.cpp
 std::uint32_t poll_frame_end();
+// Forgets the keys the last poll saw held; at the start of each run.
+void poll_reset();
 // Window thread: store the word, then signal command_event (when it exists).
 void send_command(std::uint32_t command);
 // Window thread: the WM_APP_TOGGLE_DISPLAY answer.
