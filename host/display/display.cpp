@@ -66,6 +66,13 @@ void window_palette_steps() {
     realize_window_palette();
 }
 
+void back_to_window() {
+    release_surfaces();
+    screen_backend->restore_display_mode();
+    display_setup(0);
+    screen_backend->leave_full_screen_window();
+}
+
 }  // namespace
 
 int display_create(ScreenBackend* backend) {
@@ -146,16 +153,13 @@ void toggle_display_mode() {
     release_surfaces();
     if (toggled != 0) {
         screen_backend->enter_full_screen_window();
-        display_setup(toggled);
+        // A refused mode, or surfaces that cannot be made, leave a working
+        // window instead, with full_screen saying so.
+        if (display_setup(toggled) == 0 || full_screen.load() == 0) back_to_window();
     } else {
-        screen_backend->restore_display_mode();
-        display_setup(0);
-        screen_backend->leave_full_screen_window();
+        back_to_window();
     }
-    // Kept even when a refused mode fell back to window surfaces: the next
-    // switch then finds full screen set and brings the framed window back.
-    full_screen.store(toggled);
-    screen_backend->show_cursor(toggled == 0);
+    screen_backend->show_cursor(full_screen.load() == 0);
     clear_back_surface();
 }
 
