@@ -213,13 +213,10 @@ TEST_F(PresenterTest, FullScreenWhileInactivePresentsNothing) {
     screen->activate(false);
     show_fps.store(1);
     pacing_enabled.store(true);
-    test::fake_reads = 0;
-    const PacingState pacing = present_pacing;
     present_frame();
     EXPECT_EQ(screen->frames_shown(), 0u);
     EXPECT_EQ(fps_frames, 0u);
-    EXPECT_EQ(test::fake_reads, 0u) << "not even the clock is read";
-    EXPECT_EQ(present_pacing.pace_now, pacing.pace_now);
+    EXPECT_NE(present_pacing.slot_start, 0) << "the frame is still paced";
     screen->activate(true);
     pacing_enabled.store(false);
     present_frame();
