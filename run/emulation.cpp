@@ -26,9 +26,9 @@ namespace {
 // How long a wait for the thread's end sleeps between two serves of the channel.
 constexpr long SERVE_SLICE_MS = 20;
 
-void fill_primary_with_colour_0() {
+void fill_primary_with_black() {
     if (primary_surface == nullptr) return;
-    primary_surface->fill(0);
+    primary_surface->fill(black_pixel(primary_surface->format()));
     if (ScreenBackend* screen = display_backend()) screen->primary_changed();
 }
 
@@ -51,7 +51,9 @@ bool run_resources_create() {
     }
     command_event.open();
     reply_event.open();
-    return clear_back_surface() != 0;
+    if (clear_back_surface() != 0) return true;
+    message_box("The display could not be prepared for the emulation.", "Error!", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void run_resources_release() {
@@ -128,7 +130,7 @@ EmulationThread::~EmulationThread() {
 
 void EmulationThread::thread_proc(EmulationThread* self) {
     emulation_main(self->rom_path_.c_str());
-    fill_primary_with_colour_0();
+    fill_primary_with_black();
     run_flag.store(0);
     self->running_.store(false, std::memory_order_release);
     window_nudge();

@@ -97,6 +97,9 @@ int display_setup(int full) {
     } else {
         create_window_surfaces();
     }
+    // New surfaces start black, the front of a flip chain too.
+    primary_surface->fill(black_pixel(primary_surface->format()));
+    back_surface->fill(black_pixel(back_surface->format()));
     palette_setup();
     return 1;
 }
@@ -138,12 +141,20 @@ void display_shutdown() {
 }
 
 int clear_back_surface() {
+    if (back_surface == nullptr) return 0;
+    // Lost while no run presented (which restores), it would fail every later run.
+    if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
     SurfaceLock lock;
-    if (back_surface == nullptr || !back_surface->lock(lock)) return 0;
+    if (!back_surface->lock(lock)) return 0;
     std::fill_n(lock.start,
-                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height),
+                static_cast<std::uint8_t>(black_pixel(lock.format)));
     back_surface->unlock();
     return 1;
+}
+
+std::uint32_t black_pixel(const PixelFormat& format) {
+    return (format.flags & DDPF_PALETTEINDEXED8) != 0 ? BLACK_INDEX : 0;
 }
 
 void toggle_display_mode() {

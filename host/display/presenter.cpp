@@ -113,7 +113,8 @@ void clear_when_due(const SurfaceLock& lock, int width, int height) {
     clearing.erase_count += 1;
     if (clearing.erase_count == 2) clearing.erase_count = clearing.erase_pending = 0;
     std::fill_n(lock.start,
-                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height),
+                static_cast<std::uint8_t>(black_pixel(lock.format)));
     for (int y = 0; y < lock.height; ++y) back_surface->mark_row(y, 0, lock.width);
 }
 

@@ -221,6 +221,39 @@ TEST_F(DisplayTest, RestoreBringsBothSurfacesBack) {
     EXPECT_TRUE(back_surface->is_lost()) << "the back surface waits for the primary";
 }
 
+bool shows_black(const Surface& surface, int x, int y) {
+    const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+    std::uint8_t rgb[3] = {1, 1, 1};
+    surface.pixel_rgb(x, y, palette, rgb);
+    return (rgb[0] | rgb[1] | rgb[2]) == 0;
+}
+
+// Index 0 is NES colour $00, a grey: an 8-bit fill must use an index that shows black.
+TEST_F(DisplayTest, ClearingShowsBlackOnEveryDepth) {
+    for (const int bits : {8, 16, 24, 32}) {
+        open_window(bits);
+        back_surface->fill(0x16);
+        EXPECT_EQ(clear_back_surface(), 1);
+        EXPECT_TRUE(shows_black(*back_surface, 5, 5)) << bits;
+        EXPECT_TRUE(shows_black(*back_surface, 300, 200)) << bits;
+    }
+}
+
+// Both buffers of a flip chain start black, and the presenter's first two
+// frames keep the margins black.
+TEST_F(DisplayTest, AnEightBitFlipChainStartsBlack) {
+    open_window(32);
+    enter_full_screen(640, 480, 8);
+    EXPECT_TRUE(shows_black(*primary_surface, 10, 10));
+    EXPECT_TRUE(shows_black(*back_surface, 10, 10));
+    fill_frame(0x16);
+    for (int shown = 0; shown < 4; ++shown) {
+        present_frame();
+        EXPECT_TRUE(shows_black(*primary_surface, 10, 400)) << shown;
+        EXPECT_TRUE(shows_black(*back_surface, 10, 400)) << shown;
+    }
+}
+
 TEST_F(DisplayTest, ClearBackSurfaceZeroesEveryByte) {
     open_window(24);
     back_surface->fill(0xFFFFFF);

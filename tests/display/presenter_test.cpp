@@ -140,10 +140,12 @@ TEST_F(PresenterTest, PictureIsCentredAndCutPerAxis) {
                     x >= c.left && x < c.left + c.columns && y >= c.top && y < c.top + c.rows;
                 ASSERT_EQ(shown.pixel(x, y) == white, inside) << name << " at " << x << "," << y;
             }
+        // The padding holds what the clearing left (black), never picture bytes.
         const int row_bytes = shown.width() * bytes_per_pixel(shown.format());
+        const auto black = static_cast<std::uint8_t>(black_pixel(shown.format()));
         for (int y = 0; y < shown.height(); ++y)
             for (int padding = row_bytes; padding < shown.pitch(); ++padding)
-                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], 0)
+                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], black)
                     << name << ": row padding";
         if (c.bits != 8) continue;
 
