@@ -122,8 +122,10 @@ TEST_P(PacingWhileHidden, KeepsOneSlotPerFrame) {
     run(60, 0);  // settles the pace
     const std::uint32_t start = fake_now;
     const std::vector<Frame> frames = run(120, 0);
-    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.shown; }), 0);
-    EXPECT_NEAR(static_cast<double>(fake_now - start), 2000.0, 40.0) << "120 frames take two seconds";
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.shown; }),
+              0);
+    EXPECT_NEAR(static_cast<double>(fake_now - start), 2000.0, 40.0)
+        << "120 frames take two seconds";
     app_active.store(0);
 }
 

@@ -79,7 +79,8 @@ TEST_P(RunnerOutputs, ReplaceAnExistingFileOnlyWhenWhole) {
     const Folder folder;
     const fs::path target = folder / "out";
     write_text(target, OLD);
-    const RunnerResult result = run_runner({GetParam().option, target.string(), "--frames", "2", looping_image()});
+    const RunnerResult result =
+        run_runner({GetParam().option, target.string(), "--frames", "2", looping_image()});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(read_text(target).rfind(GetParam().start, 0), 0u);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"out"}) << "no temporary file is left";
@@ -89,7 +90,8 @@ TEST_P(RunnerOutputs, AFailedLoadLeavesAnExistingFileAlone) {
     const Folder folder;
     const fs::path target = folder / "out";
     write_text(target, OLD);
-    const RunnerResult result = run_runner({GetParam().option, target.string(), "/nonexistent/game.nes"});
+    const RunnerResult result =
+        run_runner({GetParam().option, target.string(), "/nonexistent/game.nes"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(read_text(target), OLD);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"out"});
@@ -113,7 +115,9 @@ TEST_P(RunnerOutputs, WriteThroughASymlinkAndKeepIt) {
     const fs::path target = folder / "real", link = folder / "link";
     write_text(target, OLD);
     fs::create_symlink(target, link);
-    ASSERT_EQ(run_runner({GetParam().option, link.string(), "--frames", "2", looping_image()}).exit_status, 0);
+    ASSERT_EQ(run_runner({GetParam().option, link.string(), "--frames", "2", looping_image()})
+                  .exit_status,
+              0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_text(target).rfind(GetParam().start, 0), 0u);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"link", "real"}));
@@ -125,7 +129,8 @@ TEST_P(RunnerOutputs, NeverReplaceWhatIsNotARegularFile) {
     const Folder folder;
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const RunnerResult result = run_runner({GetParam().option, pipe.string(), "--frames", "2", looping_image()});
+    const RunnerResult result =
+        run_runner({GetParam().option, pipe.string(), "--frames", "2", looping_image()});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find(pipe.string()), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Error!"), std::string::npos) << "refused before the load";
@@ -184,7 +189,8 @@ TEST(RunnerResources, AThreadThatCannotStartIsReported) {
     const RunnerResult result =
         run_runner({"--frames", "2", looping_image()}, {"", {{RLIMIT_STACK, 1ULL << 40}}});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("cannot start the emulation thread"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot start the emulation thread"), std::string::npos)
+        << result.err;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

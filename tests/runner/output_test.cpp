@@ -121,7 +121,8 @@ TEST(RunnerPng, UnwritableFileFailsBeforeTheRun) {
     const RunnerResult result =
         run_runner({"--frames", "2", "--frame-hash", "--png", "/nonexistent/x.png", blank_image()});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("cannot write the picture to '/nonexistent/x.png'"), std::string::npos)
+    EXPECT_NE(result.err.find("cannot write the picture to '/nonexistent/x.png'"),
+              std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "") << "nothing ran";
 }

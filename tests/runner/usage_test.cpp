@@ -1,6 +1,5 @@
 // The command line: what is refused, and how.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -136,11 +135,12 @@ class RunnerNamedFiles : public ::testing::TestWithParam<NamedFileCase> {};
 TEST_P(RunnerNamedFiles, AreRefusedBeforeTheRun) {
     std::vector<std::string> arguments = GetParam().arguments;
     const std::string schedule = GetParam().schedule;
-    const std::string text = schedule == "LONG" ? "1 A\n2 " + std::string(1 << 20, 'A') + "\n" : schedule;
+    const std::string text =
+        schedule == "LONG" ? "1 A\n2 " + std::string(1 << 20, 'A') + "\n" : schedule;
     for (std::string& argument : arguments)
         if (argument == "SCHEDULE")
-            argument =
-                write_temp_file(std::vector<std::uint8_t>(text.begin(), text.end()), "schedule.txt");
+            argument = write_temp_file(std::vector<std::uint8_t>(text.begin(), text.end()),
+                                       "schedule.txt");
     const RunnerResult result = run_runner(arguments);
     EXPECT_EQ(result.exit_status, 2);
     if (!schedule.empty()) {
@@ -163,7 +163,8 @@ struct UnreadableCase {
 };
 
 const UnreadableCase unreadable_cases[] = {
-    {"Missing", "/nonexistent/schedule.txt", "cannot read the controller schedule '/nonexistent/schedule.txt'"},
+    {"Missing", "/nonexistent/schedule.txt",
+     "cannot read the controller schedule '/nonexistent/schedule.txt'"},
     {"Directory", "/", "not a regular file"},
     {"EmptyDevice", "/dev/null", "not a regular file"},
     {"EndlessDevice", "/dev/zero", "not a regular file"},
@@ -183,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Files, RunnerUnreadableSchedule, ::testing::ValuesIn(un
 
 // After "--" every word is the ROM, so a file whose name starts with a dash can be run.
 TEST(RunnerEndOfOptions, RunsARomNamedLikeAnOption) {
-    const std::filesystem::path folder = std::filesystem::path(program_image(Program().halt())).parent_path();
+    const std::filesystem::path folder =
+        std::filesystem::path(program_image(Program().halt())).parent_path();
     const std::string name = "-x" + std::to_string(getpid()) + ".nes";
     std::filesystem::copy_file(program_image(Program().halt()), folder / name,
                                std::filesystem::copy_options::overwrite_existing);

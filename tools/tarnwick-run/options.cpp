@@ -1,13 +1,13 @@
 #include "tools/tarnwick-run/options.h"
 
-#include "tools/tarnwick-run/text.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
 #include <set>
 #include <string_view>
+
+#include "tools/tarnwick-run/text.h"
 
 namespace tarnwick {
 

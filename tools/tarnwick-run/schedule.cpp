@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <sstream>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <sstream>
 #include <streambuf>
 #include <string_view>
 
@@ -153,7 +153,8 @@ bool InputSchedule::parse(std::istream& in, std::string& error) {
         if (!parse_frame(frame_word, step.frame))
             problem = "'" + printable_word(frame_word) + "' is not a frame number";
         else if (!steps_.empty() && step.frame <= steps_.back().frame)
-            problem = "frame " + printable_word(frame_word) + " does not come after the line before";
+            problem =
+                "frame " + printable_word(frame_word) + " does not come after the line before";
         else
             parse_buttons(words, step.buttons, problem);
         if (!problem.empty()) {
