@@ -68,7 +68,17 @@ int window_message_box(const std::string& text, const std::string& caption, int 
     // Waiting here for the window thread to serve itself would never end.
     if (on_window_thread()) return IDOK;
     BoxAnswer answer;
-    enqueue({WindowRequest{WINDOW_MESSAGE_BOX, text, caption, flags}, &answer});
+    WindowWakeup wake;
+    {
+        // Tested and queued under one lock: a detach between the two would
+        // leave the box queued with no one to answer it.
+        std::lock_guard lock(channel_mutex);
+        if (!attached) return IDOK;
+        queued.push_back({WindowRequest{WINDOW_MESSAGE_BOX, text, caption, flags}, &answer});
+        wake = wakeup;
+    }
+    request_arrived.notify_all();
+    if (wake) wake();
     std::unique_lock lock(channel_mutex);
     answer_ready.wait(lock, [&answer] { return answer.ready; });
     return answer.value;

@@ -25,7 +25,8 @@ using WindowWakeup = std::function<void()>;
 // window_channel.cpp
 // Emulation thread: queue a request without waiting (toggle, close).
 void window_post(WindowRequestKind kind);
-// Any thread but the window thread: queue a message box and wait for its answer.
+// Any thread but the window thread: queue a message box and wait for its
+// answer; IDOK at once when no window thread is attached.
 int window_message_box(const std::string& text, const std::string& caption, int flags);
 // Window thread: serve the requests queued when it is called; returns how many were served.
 int window_serve(const WindowRequestHandler& handler);

@@ -1,5 +1,7 @@
 #include "run/emulation.h"
 
+#include <system_error>
+
 #include "core/bus/bus.h"
 #include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
@@ -24,9 +26,9 @@ namespace {
 // How long a wait for the thread's end sleeps between two serves of the channel.
 constexpr long SERVE_SLICE_MS = 20;
 
-void fill_primary_with_colour_0() {
+void fill_primary_with_black() {
     if (primary_surface == nullptr) return;
-    primary_surface->fill(0);
+    primary_surface->fill(black_pixel(primary_surface->format()));
     if (ScreenBackend* screen = display_backend()) screen->primary_changed();
 }
 
@@ -34,6 +36,7 @@ void fill_primary_with_colour_0() {
 
 void emulation_main(const char* path) {
     cycles_per_scanline = 100;
+    poll_reset();
     if (run_resources_create() && cartridge_load(path) == 0) run_machine();
     cartridge_free();
     run_resources_release();
@@ -48,7 +51,9 @@ bool run_resources_create() {
     }
     command_event.open();
     reply_event.open();
-    return clear_back_surface() != 0;
+    if (clear_back_surface() != 0) return true;
+    message_box("The display could not be prepared for the emulation.", "Error!", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void run_resources_release() {
@@ -87,7 +92,7 @@ void run_machine() {
     cpu_run(main_cpu);
 }
 
-void EmulationThread::start(const std::string& path) {
+bool EmulationThread::start(const std::string& path) {
     if (thread_.joinable()) {
         run_flag.store(0);
         wait(answer_request_while_stopping);
@@ -95,7 +100,15 @@ void EmulationThread::start(const std::string& path) {
     rom_path_ = path;
     run_flag.store(1);
     running_.store(true, std::memory_order_release);
-    thread_ = std::thread(thread_proc, this);
+    try {
+        thread_ = std::thread(thread_proc, this);
+    } catch (const std::system_error&) {
+        // Left set, running_ would keep every later wait waiting for ever.
+        running_.store(false, std::memory_order_release);
+        run_flag.store(0);
+        return false;
+    }
+    return true;
 }
 
 void EmulationThread::wait(const WindowRequestHandler& handler) {
@@ -117,7 +130,7 @@ EmulationThread::~EmulationThread() {
 
 void EmulationThread::thread_proc(EmulationThread* self) {
     emulation_main(self->rom_path_.c_str());
-    fill_primary_with_colour_0();
+    fill_primary_with_black();
     run_flag.store(0);
     self->running_.store(false, std::memory_order_release);
     window_nudge();

@@ -44,8 +44,9 @@ void run_machine();
 class EmulationThread {
 public:
     // Sets run_flag and starts the thread procedure on `path` (kept unchanged).
-    // A run still going is stopped and waited for first.
-    void start(const std::string& path);
+    // A run still going is stopped and waited for first. False, with nothing
+    // running, when the system refuses a new thread.
+    bool start(const std::string& path);
     bool running() const { return running_.load(std::memory_order_acquire); }
     // Waits for the thread's end while serving the window channel with `handler`
     // (an empty one: answer_request_while_stopping).
@@ -63,6 +64,8 @@ private:
 
 // poll.cpp
 std::uint32_t poll_frame_end();
+// Forgets the keys the last poll saw held; at the start of each run.
+void poll_reset();
 // Window thread: store the word, then signal command_event (when it exists).
 void send_command(std::uint32_t command);
 // Window thread: the WM_APP_TOGGLE_DISPLAY answer.

@@ -11,6 +11,10 @@ namespace {
 // How long the wait for a display switch sleeps between two looks at run_flag.
 constexpr long REPLY_SLICE_MS = 50;
 
+// Whether the last poll saw Alt+Enter held: the switch follows the press,
+// not every frame end the keys stay down.
+bool alt_enter_held = false;
+
 bool alt_down() { return input.key_down(DIK_LMENU) || input.key_down(DIK_RMENU); }
 
 // Posts the switch and waits for the window thread to finish it. A window
@@ -53,7 +57,9 @@ std::uint32_t poll_frame_end() {
     // The event orders the word: it is read only after its signal was taken.
     const std::uint32_t command = command_event.wait(0) ? command_word.load() : 0;
     const bool alt_enter = alt_down() && input.key_down(DIK_RETURN);
-    if (alt_enter || (command & CMD_TOGGLE_DISPLAY) != 0) request_display_switch();
+    const bool alt_enter_pressed = alt_enter && !alt_enter_held;
+    alt_enter_held = alt_enter;
+    if (alt_enter_pressed || (command & CMD_TOGGLE_DISPLAY) != 0) request_display_switch();
     std::uint32_t result = 0;
     if (quit_keys_down() || (command & CMD_QUIT) != 0) {
         window_post(WM_CLOSE);
@@ -61,6 +67,8 @@ std::uint32_t poll_frame_end() {
     }
     return input.merge_joystick(result | buttons(alt_enter));
 }
+
+void poll_reset() { alt_enter_held = false; }
 
 void send_command(std::uint32_t command) {
     if (!command_event.is_open()) return;

@@ -93,9 +93,9 @@ bool read_header(InputFile& file, const char* path, InesHeader& header) {
     const bool complete = file.read(bytes, sizeof bytes) == sizeof bytes;
     std::memcpy(&header, bytes, sizeof header);
     if (!complete || !has_magic(header)) {
+        // The run ends here, so the box promises no attempt to run it.
         show_error(std::string(path) +
-                       " is not iNES format.  Tarnwick currently supports iNES format only.  "
-                       "Tarnwick will attempt to run the ROM anyway.",
+                       " is not iNES format.  Tarnwick currently supports iNES format only.",
                    "ROM Error!");
         return false;
     }

@@ -66,6 +66,13 @@ void window_palette_steps() {
     realize_window_palette();
 }
 
+void back_to_window() {
+    release_surfaces();
+    screen_backend->restore_display_mode();
+    display_setup(0);
+    screen_backend->leave_full_screen_window();
+}
+
 }  // namespace
 
 int display_create(ScreenBackend* backend) {
@@ -90,6 +97,9 @@ int display_setup(int full) {
     } else {
         create_window_surfaces();
     }
+    // New surfaces start black, the front of a flip chain too.
+    primary_surface->fill(black_pixel(primary_surface->format()));
+    back_surface->fill(black_pixel(back_surface->format()));
     palette_setup();
     return 1;
 }
@@ -131,12 +141,20 @@ void display_shutdown() {
 }
 
 int clear_back_surface() {
+    if (back_surface == nullptr) return 0;
+    // Lost while no run presented (which restores), it would fail every later run.
+    if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
     SurfaceLock lock;
-    if (back_surface == nullptr || !back_surface->lock(lock)) return 0;
+    if (!back_surface->lock(lock)) return 0;
     std::fill_n(lock.start,
-                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height),
+                static_cast<std::uint8_t>(black_pixel(lock.format)));
     back_surface->unlock();
     return 1;
+}
+
+std::uint32_t black_pixel(const PixelFormat& format) {
+    return (format.flags & DDPF_PALETTEINDEXED8) != 0 ? BLACK_INDEX : 0;
 }
 
 void toggle_display_mode() {
@@ -146,16 +164,13 @@ void toggle_display_mode() {
     release_surfaces();
     if (toggled != 0) {
         screen_backend->enter_full_screen_window();
-        display_setup(toggled);
+        // A refused mode, or surfaces that cannot be made, leave a working
+        // window instead, with full_screen saying so.
+        if (display_setup(toggled) == 0 || full_screen.load() == 0) back_to_window();
     } else {
-        screen_backend->restore_display_mode();
-        display_setup(0);
-        screen_backend->leave_full_screen_window();
+        back_to_window();
     }
-    // Kept even when a refused mode fell back to window surfaces: the next
-    // switch then finds full screen set and brings the framed window back.
-    full_screen.store(toggled);
-    screen_backend->show_cursor(toggled == 0);
+    screen_backend->show_cursor(full_screen.load() == 0);
     clear_back_surface();
 }
 

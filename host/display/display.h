@@ -66,6 +66,9 @@ extern Rect blit_rect;
 extern std::int32_t fullscreen_width, fullscreen_height, fullscreen_bpp, fullscreen_refresh;
 // 256 host colours: the 64 NES colours, repeated, then black.
 extern const Palette nes_palette;
+// The entry of nes_palette that colour fills use on 8-bit surfaces: NES
+// colour $0F, black. Index 0 is colour $00, a grey.
+constexpr std::uint8_t BLACK_INDEX = 0x0F;
 // The palette last installed full screen or read back from the system palette.
 extern PaletteRecord palette_record;
 // The window's palette, a copy of the system palette once the window set-up ran.
@@ -79,7 +82,10 @@ void palette_setup();
 int restore_surfaces();
 void release_surfaces();
 void display_shutdown();
+// Restores lost surfaces first; 0 when the back surface still cannot be filled.
 int clear_back_surface();
+// The pixel value that shows black on a surface of this format.
+std::uint32_t black_pixel(const PixelFormat& format);
 void toggle_display_mode();
 // Selects and realizes window_palette (WM_QUERYNEWPALETTE); false without one.
 bool realize_window_palette();

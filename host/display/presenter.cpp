@@ -113,7 +113,8 @@ void clear_when_due(const SurfaceLock& lock, int width, int height) {
     clearing.erase_count += 1;
     if (clearing.erase_count == 2) clearing.erase_count = clearing.erase_pending = 0;
     std::fill_n(lock.start,
-                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height), 0);
+                static_cast<std::size_t>(lock.pitch) * static_cast<std::size_t>(lock.height),
+                static_cast<std::uint8_t>(black_pixel(lock.format)));
     for (int y = 0; y < lock.height; ++y) back_surface->mark_row(y, 0, lock.width);
 }
 
@@ -435,11 +436,13 @@ bool source_fits(int x, int y, int width, int height) {
 }  // namespace
 
 void present(int x, int y, int width, int height) {
+    if (!source_fits(x, y, width, height)) return;
+    // Every frame takes its slot, shown or not, so that game time keeps
+    // its pace while nothing can be shown.
+    const bool due = !pacing_enabled.load() || pace_frame();
     if (full_screen.load() != 0 && app_active.load() == 0) return;
-    if (!source_fits(x, y, width, height) || frame_buffer == nullptr) return;
-    // A failed set-up leaves them empty: nothing is presented, nothing paced.
-    if (primary_surface == nullptr || back_surface == nullptr) return;
-    if (pacing_enabled.load() && !pace_frame()) return;
+    if (frame_buffer == nullptr || primary_surface == nullptr || back_surface == nullptr) return;
+    if (!due) return;
     if (primary_surface->is_lost() || back_surface->is_lost()) restore_surfaces();
     SurfaceLock lock;
     if (!back_surface->lock(lock, LockWrites::marked)) return;

@@ -53,6 +53,10 @@ int CInput::create(KeyboardDevice* keyboard, JoystickDevice* joystick) {
     std::ranges::fill(joystick_map, JOYSTICK_NONE);
     joystick_present = false;
     button_count = 0;
+    // Devices of an earlier create are forgotten, found again or not.
+    keyboard_ = nullptr;
+    joystick_ = nullptr;
+    std::ranges::fill(key_state, 0);
     if (keyboard == nullptr) return INPUT_NO_KEYBOARD;
     keyboard_ = keyboard;
     joystick_ = joystick;

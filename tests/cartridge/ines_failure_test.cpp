@@ -20,9 +20,8 @@ namespace {
 const std::string CANNOT_OPEN = "That File Could Not Be Opened...Please Try Again!";
 
 std::string bad_magic_text(const std::string& path) {
-    return path +
-           " is not iNES format.  Tarnwick currently supports iNES format only.  Tarnwick will "
-           "attempt to run the ROM anyway.";
+    // The run ends after the box, so it promises nothing more.
+    return path + " is not iNES format.  Tarnwick currently supports iNES format only.";
 }
 
 // The cartridge loaded before a failing load, as the failing load must leave it.

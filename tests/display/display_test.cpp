@@ -124,32 +124,43 @@ TEST_F(DisplayTest, FullScreenRgbModeTakesNoPalette) {
     EXPECT_FALSE(primary_surface->has_palette());
 }
 
-TEST_F(DisplayTest, RefusedModeLeavesWindowSurfacesUntilTheNextSwitch) {
+// A full-screen switch that cannot be made leaves a working window, and says
+// so through full_screen, rather than a blank pop-up that flips in vain.
+TEST_F(DisplayTest, RefusedModeFallsBackToAWorkingWindow) {
     open_window(32);
     screen->window().x = 50;
     screen->refuse_mode({320, 240, 8, 0});
-    toggle_display_mode();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        toggle_display_mode();
+        EXPECT_EQ(full_screen.load(), 0) << attempt;
+        EXPECT_FALSE(screen->current_mode().has_value());
+        EXPECT_EQ(primary_surface->width(), view_width);
+        EXPECT_TRUE(primary_surface->format() == format_for_bits(32));
+        EXPECT_EQ(primary_surface->back_buffer(), nullptr);
+        EXPECT_TRUE(screen->window().framed);
+        EXPECT_TRUE(screen->window().has_menu);
+        EXPECT_TRUE(screen->window().cursor_shown);
+        EXPECT_EQ(screen->window().x, 50);
 
-    // The fall-back built window surfaces, but the switch keeps its toggled value.
-    EXPECT_EQ(full_screen.load(), -1);
-    EXPECT_FALSE(screen->current_mode().has_value());
-    EXPECT_EQ(primary_surface->width(), view_width);
-    EXPECT_TRUE(primary_surface->format() == format_for_bits(32));
-    EXPECT_EQ(primary_surface->back_buffer(), nullptr);
-    EXPECT_FALSE(screen->window().framed) << "a blank pop-up";
+        pacing_enabled.store(false);
+        const std::uint64_t shown = screen->frames_shown();
+        present_frame();
+        EXPECT_EQ(screen->frames_shown(), shown + 1) << "frames are shown again at once";
+    }
+}
 
-    // Frames are flipped, which these surfaces cannot do: nothing new is shown.
-    pacing_enabled.store(false);
-    const std::uint64_t shown = screen->frames_shown();
-    present_frame();
-    EXPECT_EQ(screen->frames_shown(), shown);
-
+// The mode is set, but its surfaces cannot be made: the window comes back too.
+TEST_F(DisplayTest, FullScreenSurfacesThatCannotBeMadeFallBackToAWindow) {
+    open_window(16);
+    screen->set_modes({{320, 240, 12, 60}});
+    fullscreen_bpp = 12;
     toggle_display_mode();
     EXPECT_EQ(full_screen.load(), 0);
+    EXPECT_FALSE(screen->current_mode().has_value()) << "the desktop's mode is back";
+    ASSERT_NE(primary_surface, nullptr);
+    ASSERT_NE(back_surface, nullptr);
+    EXPECT_TRUE(primary_surface->format() == format_for_bits(16));
     EXPECT_TRUE(screen->window().framed);
-    EXPECT_EQ(screen->window().x, 50);
-    present_frame();
-    EXPECT_EQ(screen->frames_shown(), shown + 1);
 }
 
 TEST_F(DisplayTest, UnknownDepthFailsTheFullScreenSetUp) {
@@ -208,6 +219,39 @@ TEST_F(DisplayTest, RestoreBringsBothSurfacesBack) {
     back_surface->set_lost();
     EXPECT_EQ(restore_surfaces(), 0);
     EXPECT_TRUE(back_surface->is_lost()) << "the back surface waits for the primary";
+}
+
+bool shows_black(const Surface& surface, int x, int y) {
+    const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
+    std::uint8_t rgb[3] = {1, 1, 1};
+    surface.pixel_rgb(x, y, palette, rgb);
+    return (rgb[0] | rgb[1] | rgb[2]) == 0;
+}
+
+// Index 0 is NES colour $00, a grey: an 8-bit fill must use an index that shows black.
+TEST_F(DisplayTest, ClearingShowsBlackOnEveryDepth) {
+    for (const int bits : {8, 16, 24, 32}) {
+        open_window(bits);
+        back_surface->fill(0x16);
+        EXPECT_EQ(clear_back_surface(), 1);
+        EXPECT_TRUE(shows_black(*back_surface, 5, 5)) << bits;
+        EXPECT_TRUE(shows_black(*back_surface, 300, 200)) << bits;
+    }
+}
+
+// Both buffers of a flip chain start black, and the presenter's first two
+// frames keep the margins black.
+TEST_F(DisplayTest, AnEightBitFlipChainStartsBlack) {
+    open_window(32);
+    enter_full_screen(640, 480, 8);
+    EXPECT_TRUE(shows_black(*primary_surface, 10, 10));
+    EXPECT_TRUE(shows_black(*back_surface, 10, 10));
+    fill_frame(0x16);
+    for (int shown = 0; shown < 4; ++shown) {
+        present_frame();
+        EXPECT_TRUE(shows_black(*primary_surface, 10, 400)) << shown;
+        EXPECT_TRUE(shows_black(*back_surface, 10, 400)) << shown;
+    }
 }
 
 TEST_F(DisplayTest, ClearBackSurfaceZeroesEveryByte) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/display/display_fixture.h"
@@ -97,6 +98,43 @@ TEST_F(PacingTest, ClockWrapDoesNotStallTheWait) {
     });
     EXPECT_GE(after_wrap, 20) << "frames keep coming after the clock wraps";
 }
+
+// Frames that are not shown still take their slot: otherwise the emulation
+// runs unpaced on a whole core and game time races ahead.
+struct HiddenCase {
+    const char* name;
+    void (*hide)(test::DisplayFixture&);
+};
+
+class PacingWhileHidden : public PacingTest, public ::testing::WithParamInterface<HiddenCase> {
+   public:
+    static void inactive_full_screen(test::DisplayFixture& fixture) {
+        static_cast<PacingWhileHidden&>(fixture).enter_full_screen(640, 480, 8);
+        app_active.store(0);
+    }
+    static void no_surfaces(test::DisplayFixture&) { release_surfaces(); }
+    static void no_frame_buffer(test::DisplayFixture&) { frame_buffer = nullptr; }
+};
+
+TEST_P(PacingWhileHidden, KeepsOneSlotPerFrame) {
+    app_active.store(1);
+    GetParam().hide(*this);
+    run(60, 0);  // settles the pace
+    const std::uint32_t start = fake_now;
+    const std::vector<Frame> frames = run(120, 0);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.shown; }),
+              0);
+    EXPECT_NEAR(static_cast<double>(fake_now - start), 2000.0, 40.0)
+        << "120 frames take two seconds";
+    app_active.store(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hidden, PacingWhileHidden,
+    ::testing::Values(HiddenCase{"InactiveFullScreen", PacingWhileHidden::inactive_full_screen},
+                      HiddenCase{"NoSurfaces", PacingWhileHidden::no_surfaces},
+                      HiddenCase{"NoFrameBuffer", PacingWhileHidden::no_frame_buffer}),
+    [](const ::testing::TestParamInfo<HiddenCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PacingTest, OffShowsEveryFrameWithoutReadingTheClock) {
     pacing_enabled.store(false);

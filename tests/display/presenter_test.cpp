@@ -140,10 +140,12 @@ TEST_F(PresenterTest, PictureIsCentredAndCutPerAxis) {
                     x >= c.left && x < c.left + c.columns && y >= c.top && y < c.top + c.rows;
                 ASSERT_EQ(shown.pixel(x, y) == white, inside) << name << " at " << x << "," << y;
             }
+        // The padding holds what the clearing left (black), never picture bytes.
         const int row_bytes = shown.width() * bytes_per_pixel(shown.format());
+        const auto black = static_cast<std::uint8_t>(black_pixel(shown.format()));
         for (int y = 0; y < shown.height(); ++y)
             for (int padding = row_bytes; padding < shown.pitch(); ++padding)
-                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], 0)
+                ASSERT_EQ(shown.pixels()[y * shown.pitch() + padding], black)
                     << name << ": row padding";
         if (c.bits != 8) continue;
 
@@ -213,13 +215,10 @@ TEST_F(PresenterTest, FullScreenWhileInactivePresentsNothing) {
     screen->activate(false);
     show_fps.store(1);
     pacing_enabled.store(true);
-    test::fake_reads = 0;
-    const PacingState pacing = present_pacing;
     present_frame();
     EXPECT_EQ(screen->frames_shown(), 0u);
     EXPECT_EQ(fps_frames, 0u);
-    EXPECT_EQ(test::fake_reads, 0u) << "not even the clock is read";
-    EXPECT_EQ(present_pacing.pace_now, pacing.pace_now);
+    EXPECT_NE(present_pacing.slot_start, 0) << "the frame is still paced";
     screen->activate(true);
     pacing_enabled.store(false);
     present_frame();

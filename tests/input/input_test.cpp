@@ -45,6 +45,24 @@ TEST_F(Input, WithoutAKeyboardCreateFailsAndEveryKeyIsUp) {
     EXPECT_FALSE(devices.joystick_present);
 }
 
+// A create that finds no keyboard must not leave the devices of the one before in use.
+TEST_F(Input, ACreateWithoutDevicesForgetsTheOldOnes) {
+    ScriptedJoystick& stick = joystick(4);
+    ASSERT_EQ(devices.create(&keyboard, &stick), 0);
+    keyboard.set_key(DIK_X, true);
+    stick.set_button(0, true);
+    ASSERT_TRUE(devices.key_down(DIK_X));
+    ASSERT_EQ(devices.merge_joystick(0), BUTTON_A);
+    EXPECT_EQ(devices.create(nullptr, nullptr), INPUT_NO_KEYBOARD);
+    EXPECT_FALSE(devices.key_down(DIK_X));
+    for (int row = ROW_UP; row <= ROW_START; ++row) joystick_map[row] = 5;
+    EXPECT_EQ(devices.merge_joystick(0x100), 0x100u) << "no joystick is read";
+    const int acquired = keyboard.acquire_count();
+    devices.acquire(true);
+    EXPECT_EQ(keyboard.acquire_count(), acquired);
+    EXPECT_EQ(stick.acquire_count(), 0);
+}
+
 TEST_F(Input, AcquireReachesBothDevices) {
     ScriptedJoystick& stick = joystick(4);
     ASSERT_EQ(devices.create(&keyboard, &stick), 0);

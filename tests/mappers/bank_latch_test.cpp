@@ -67,12 +67,13 @@ TEST_F(BankLatchTest, Mapper8SwitchesPrgAndChrFromOneValue) {
     });
 }
 
-TEST_F(BankLatchTest, Mapper11TracesAndSwitchesThirtyTwoKilobytes) {
+TEST_F(BankLatchTest, Mapper11TracesAndSwitchesPrgAndChr) {
     run_cases({
-        {"starts with the first 32 KB", image(11), {}, {0, 1, 2, 3}},
+        {"starts with the first 32 KB", image(11), {}, {0, 1, 2, 3}, chr_run(0)},
         {"bank 2, CHR stays", image(11), {{0x8000, 0x02}}, {8, 9, 10, 11}, chr_run(0), UNCHECKED, "$8000:$02\n"},
-        {"high bits ignored, one line per write", image(11), {{0xFFFF, 0xF1}, {0x9abc, 0x00}}, {0, 1, 2, 3}, {},
-         UNCHECKED, "$ffff:$f1\n$9abc:$00\n"},
+        {"$21: PRG 32 KB bank 1, CHR bank 2", image(11), {{0xC000, 0x21}}, {4, 5, 6, 7}, chr_run(16)},
+        {"CHR beyond the image is reduced, one line per write", image(11), {{0xFFFF, 0xF1}, {0x9abc, 0x50}},
+         {0, 1, 2, 3}, chr_run(8), UNCHECKED, "$ffff:$f1\n$9abc:$50\n"},
     });
 }
 

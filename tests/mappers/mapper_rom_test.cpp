@@ -135,29 +135,33 @@ struct PublicCase {
     int mapper;
     bool supported;
     bool draws;            // false: the row says why not
+    const char* why;       // why the console shows something else; empty: only the palette
 };
+
+constexpr const char* COARSE = "coarse parts: mid-frame writes land per drawn batch";
+constexpr const char* NO_INTERRUPTS = "coarse parts: no mapper interrupts, so no split picture";
 
 // What this emulator shows after 120 frames. Raster effects that need a
 // mapper interrupt or mid-line timing are drawn coarsely, as designed.
 const PublicCase PUBLIC_ROMS[] = {
-    {"scroll.nes", 1, true, true},
-    {"midscanline.nes", 1, true, true},
-    {"240pee.nes", 2, true, true},
-    {"TANESPOT.NES", 3, true, true},
-    {"quantum_disco_brothers_by_wAMMA.nes", 3, true, true},
-    {"high-hopes.nes", 4, true, true},
-    {"BladeBuster.nes", 4, true, true},
-    {"mmc5exram.nes", 5, true, true},
-    {"firefly.nes", 5, true, true},
+    {"scroll.nes", 1, true, true, COARSE},
+    {"midscanline.nes", 1, true, true, COARSE},
+    {"240pee.nes", 2, true, true, ""},
+    {"TANESPOT.NES", 3, true, true, "coarse parts: colour 0 while the background is off"},
+    {"quantum_disco_brothers_by_wAMMA.nes", 3, true, true, ""},
+    {"high-hopes.nes", 4, true, true, NO_INTERRUPTS},
+    {"BladeBuster.nes", 4, true, true, ""},
+    {"mmc5exram.nes", 5, true, true, "coarse parts: no colour bars, the palette is read per batch"},
+    {"firefly.nes", 5, true, true, NO_INTERRUPTS},
     // Runs, its NMI handler called every frame, but the picture comes out all
     // black. With one PRG unit every AxROM bank is the same 32 KB, so the
     // mapper is not what hides it.
-    {"oam3.nes", 7, true, false},
-    {"test001.nes", 11, true, true},
-    {"0-127.nes", 22, true, true},
-    {"Streemerz_bundle.nes", 28, false, true},
+    {"oam3.nes", 7, true, false, "not explained: all black"},
+    {"test001.nes", 11, true, true, COARSE},
+    {"0-127.nes", 22, true, true, ""},
+    {"Streemerz_bundle.nes", 28, false, true, "mapper 28 is not supported"},
     // Its banks never switch without a mapper, so the program never finds its picture.
-    {"240pee-bnrom.nes", 34, false, false},
+    {"240pee-bnrom.nes", 34, false, false, "mapper 34 is not supported"},
 };
 
 // The frame hashes of pictures of one colour (the runner's 64-bit FNV-1a over
@@ -183,11 +187,12 @@ TEST_P(PublicMapperRom, RunsAndDraws) {
     const PublicCase& c = GetParam();
     TARNWICK_SHARED_ROM_OR_SKIP(rom, std::string("mappers/") + c.file);
     const RunnerResult result = run_runner({rom, "--frames", "120", "--frame-hash"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, c.supported ? "" : MAPPER_ERROR);
+    EXPECT_EQ(result.exit_status, 0) << c.why;
+    EXPECT_EQ(result.err, c.supported ? "" : MAPPER_ERROR) << c.why;
     ASSERT_EQ(result.out.size(), 17u) << result.out;
     if (c.draws) {
-        EXPECT_EQ(one_colour_hashes().count(result.out.substr(0, 16)), 0u) << "a picture of one colour";
+        EXPECT_EQ(one_colour_hashes().count(result.out.substr(0, 16)), 0u)
+            << "a picture of one colour; " << c.why;
     }
 }
 

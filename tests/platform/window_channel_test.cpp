@@ -111,6 +111,23 @@ TEST_F(WindowChannel, DetachAnswersWaitingBoxesWithOk) {
     EXPECT_EQ(answer.get(), IDOK);
 }
 
+// A box asked for just as the window thread detaches finds no one to serve
+// it: it must be answered at once, not wait for ever.
+TEST_F(WindowChannel, AMessageBoxAfterTheDetachIsAnsweredWithOk) {
+    window_channel_detach();
+    auto answer = std::async(std::launch::async, [] { return window_message_box("late", "Error!", 0); });
+    const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Release the stuck caller so that the test can end.
+        window_channel_attach({});
+        while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) window_serve(nullptr);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer.get(), IDOK);
+    window_channel_attach({});
+    EXPECT_EQ(window_serve(nullptr), 0) << "nothing was left queued";
+}
+
 TEST_F(WindowChannel, WithdrawTakesBackOnlyUntakenRequestsOfItsKind) {
     window_post(WM_APP_TOGGLE_DISPLAY);
     window_post(WM_CLOSE);

@@ -264,5 +264,43 @@ INSTANTIATE_TEST_SUITE_P(InstrTestV5, CpuInstrTest, ::testing::ValuesIn(instr_ro
                              return name;
                          });
 
+// The reset tests: what they report here, and why.
+struct ResetTestRow {
+    const char* rom;
+    int status;
+    const char* message;
+    const char* reason;
+};
+
+const ResetTestRow reset_rows[] = {
+    {"registers", 2, "At power A,X,Y=0 P=$34 S=$FD",
+     "CPU particulars: the reset leaves S at $FF and P at $22"},
+    // It waits for the console's reset button, which the runner has not.
+    {"ram_after_reset", 1, "Press reset AFTER this message\ndisappears",
+     "no reset button: the program never reports a result"},
+};
+
+TEST(CpuResetTests, ReportWhatOurDesignExplains) {
+    for (const ResetTestRow& row : reset_rows) {
+        TARNWICK_SHARED_ROM_OR_SKIP(rom, std::string("cpu/") + row.rom + ".nes");
+        const RunnerResult run = run_runner({rom, "--blargg", "--frames", "600"});
+        EXPECT_EQ(run.exit_status, row.status) << row.rom << ": " << row.reason << "\n" << run.out;
+        EXPECT_NE(run.out.find(row.message), std::string::npos) << row.rom << ": " << row.reason;
+    }
+}
+
+// The sixteen tests in one program on an MMC1 board that keeps its first
+// bank at $8000 and switches $C000. It stops at its first failing test,
+// and 01-basics fails because PHP pushes B as held.
+TEST(CpuInstrTestAllInOne, StopsInItsFirstTestOnPhp) {
+    TARNWICK_SHARED_ROM_OR_SKIP(rom, "cpu/instr_test-v5/official_only.nes");
+    const RunnerResult run = run_runner({rom, "--blargg", "--frames", "3000"});
+    EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("PHP should set bits 4 and 5 on stack\n\n01-basics\n\nFailed #3"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("While running test 1 of 16"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace tarnwick::test

@@ -167,16 +167,59 @@ TEST_F(EmulationRun, AFrameBufferThatCannotBeHadEndsTheRunWithAMessage) {
     expect_run_resources_gone();
 }
 
-TEST_F(EmulationRun, ABackSurfaceThatCannotBeLockedEndsTheRunQuietly) {
-    SurfaceLock held;
-    ASSERT_TRUE(back_surface->lock(held));
+// Ending without a word would leave the user wondering why nothing runs.
+TEST_F(EmulationRun, ABackSurfaceThatCannotBeHadEndsTheRunWithAMessage) {
+    for (const bool locked : {true, false}) {
+        boxes.clear();
+        after_reset = {};
+        SurfaceLock held;
+        if (locked)
+            ASSERT_TRUE(back_surface->lock(held));
+        else
+            back_surface->set_lost(false);  // cannot be restored
+        start(store_and_spin_rom(1));
+        ASSERT_TRUE(run_ends());
+        thread.wait(handler());
+        if (locked) back_surface->unlock();
+        ASSERT_EQ(boxes.messages().size(), 1u) << locked;
+        EXPECT_EQ(boxes.messages()[0].caption, "Error!");
+        EXPECT_EQ(boxes.messages()[0].text, "The display could not be prepared for the emulation.");
+        EXPECT_EQ(after_reset.count, 0);
+        expect_run_resources_gone();
+    }
+}
+
+// Lost while nothing ran, so no frame restored it: the run's start does.
+TEST_F(EmulationRun, ALostBackSurfaceIsRestoredBeforeTheRun) {
+    back_surface->set_lost();
     start(store_and_spin_rom(1));
+    ASSERT_TRUE(next_frame());
+    EXPECT_EQ(after_reset.count, 1);
+    EXPECT_TRUE(boxes.messages().empty());
+    EXPECT_FALSE(back_surface->is_lost());
+}
+
+// On an 8-bit screen the end-of-run fill must use an index that shows black,
+// not index 0, which is NES colour $00, a grey.
+TEST_F(EmulationRun, TheEndOfARunBlanksAnEightBitPicture) {
+    release_surfaces();
+    display_shutdown();
+    PixelFormat palettized;
+    ASSERT_TRUE(pixel_format_for_bits(8, palettized));
+    HeadlessScreen eight_bits(palettized);
+    ASSERT_EQ(display_create(&eight_bits), 1);
+    ASSERT_EQ(display_setup(0), 1);
+    primary_surface->fill(0x16);
+    start("/nonexistent/folder/game.nes");
     ASSERT_TRUE(run_ends());
     thread.wait(handler());
-    back_surface->unlock();
-    EXPECT_TRUE(boxes.messages().empty());
-    EXPECT_EQ(after_reset.count, 0);
-    expect_run_resources_gone();
+    std::uint8_t rgb[3] = {1, 1, 1};
+    primary_surface->pixel_rgb(view_width / 2, view_height / 2, nullptr, rgb);
+    EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0) << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+    release_surfaces();
+    display_shutdown();
+    ASSERT_EQ(display_create(&screen), 1);
+    ASSERT_EQ(display_setup(0), 1);
 }
 
 TEST_F(EmulationRun, TwoRunsInARowKeepCpuRamAndResetEverythingElse) {

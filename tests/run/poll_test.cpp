@@ -29,6 +29,7 @@ void press_x_at_frame_end() {
 class Poll : public ::testing::Test {
 protected:
     void SetUp() override {
+        poll_reset();
         input.create(&keyboard, nullptr);
         command_event.open();
         reply_event.open();
@@ -111,12 +112,33 @@ INSTANTIATE_TEST_SUITE_P(Poll, PollKeys,
         KeysCase{"SwitchAndQuitInOneFrame", {DIK_LMENU, DIK_RETURN, DIK_F10}, POLL_QUIT, true, true}),
     keys_case_name);
 
-TEST_F(Poll, AltEnterHeldRequestsASwitchEveryFrameAndHidesStart) {
-    keyboard.set_keys({DIK_LMENU, DIK_RETURN});
-    for (int frame = 0; frame < 3; ++frame) {
+// One switch per press: a held combination must not switch at every frame end.
+TEST_F(Poll, AltEnterSwitchesOncePerPressAndHidesStartWhileHeld) {
+    const std::vector<WindowRequestKind> toggle{WM_APP_TOGGLE_DISPLAY}, none;
+    struct Frame {
+        std::vector<int> keys;
+        std::uint32_t result;
         std::vector<WindowRequestKind> posted;
-        EXPECT_EQ(poll(posted), 0u);
-        EXPECT_EQ(posted, std::vector<WindowRequestKind>{WM_APP_TOGGLE_DISPLAY});
+    };
+    const Frame frames[] = {
+        {{DIK_LMENU, DIK_RETURN}, 0, toggle},
+        {{DIK_LMENU, DIK_RETURN}, 0, none},
+        {{DIK_RMENU, DIK_RETURN}, 0, none},
+        {{DIK_RETURN}, BUTTON_START, none},
+        {{DIK_RETURN, DIK_RMENU}, 0, toggle},
+        {{DIK_RMENU}, 0, none},
+        {{DIK_RMENU, DIK_RETURN}, 0, toggle},
+        {{}, 0, none},
+        {{DIK_LMENU, DIK_RETURN}, 0, toggle},
+    };
+    int number = 0;
+    for (const Frame& frame : frames) {
+        keyboard.set_keys({});
+        for (int key : frame.keys) keyboard.set_key(key, true);
+        std::vector<WindowRequestKind> posted;
+        EXPECT_EQ(poll(posted), frame.result) << "frame " << number;
+        EXPECT_EQ(posted, frame.posted) << "frame " << number;
+        ++number;
     }
 }
 

@@ -36,8 +36,7 @@ const RefusedCase refused_cases[] = {
     {"Directory", [] { return std::filesystem::temp_directory_path().string(); },
      "Error!: That File Could Not Be Opened...Please Try Again!\n"},
     {"WithoutTheMagic", bad_magic_image,
-     "ROM Error!: %s is not iNES format.  Tarnwick currently supports iNES format only.  Tarnwick "
-     "will attempt to run the ROM anyway.\n"},
+     "ROM Error!: %s is not iNES format.  Tarnwick currently supports iNES format only.\n"},
 };
 
 class RunnerRefusedCartridge : public ::testing::TestWithParam<RefusedCase> {};

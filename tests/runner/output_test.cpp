@@ -117,13 +117,14 @@ TEST_P(RunnerPngSurfaces, ShowTheBackdropAtTheCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RunnerPngSurfaces, ::testing::ValuesIn(surface_cases));
 
-TEST(RunnerPng, UnwritableFileFailsTheRunAfterItsOtherResults) {
+TEST(RunnerPng, UnwritableFileFailsBeforeTheRun) {
     const RunnerResult result =
         run_runner({"--frames", "2", "--frame-hash", "--png", "/nonexistent/x.png", blank_image()});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("cannot write '/nonexistent/x.png'"), std::string::npos)
+    EXPECT_NE(result.err.find("cannot write the picture to '/nonexistent/x.png'"),
+              std::string::npos)
         << result.err;
-    EXPECT_EQ(result.out.size(), 17u) << "the hash is still printed";
+    EXPECT_EQ(result.out, "") << "nothing ran";
 }
 
 TEST(RunnerPng, ShowFpsDrawsOnlyInTheCorner) {

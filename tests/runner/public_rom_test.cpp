@@ -2,6 +2,8 @@
 // the same frames on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <tuple>
@@ -62,6 +64,52 @@ TEST(RunnerPublicDemo, RunsRepeatExactly) {
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out, earlier.out) << "the sprites move from frame to frame";
 }
+
+// What the demos show after 120 frames; the reason where the console
+// shows something else (beyond the palette, which every row shares).
+struct DemoCase {
+    const char* file;  // in the collection's demos/ folder
+    bool draws;        // more than one colour in the picture area
+    const char* why;
+};
+
+const DemoCase demo_cases[] = {
+    {"spritecans.nes", true, ""},
+    {"Duelito.nes", true, ""},
+    {"SimpleParallaxDemo.nes", true, ""},
+    {"nes15-NTSC.nes", true, ""},
+    {"nescafe.nes", true, ""},
+    {"apocalypse.nes", true, ""},
+    {"test_buttons.nes", true, ""},
+    {"snow.nes", true, "coarse parts: the scroller's mid-frame scroll lands per batch"},
+    {"NEStress.NES", true, "coarse parts: its raster effects are drawn per batch"},
+    {"full_palette.nes", false,
+     "coarse parts: it draws with the background off, where colour 0 is shown"},
+};
+
+class RunnerDemo : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(RunnerDemo, ShowsWhatTheRowSays) {
+    const DemoCase& demo = GetParam();
+    TARNWICK_SHARED_ROM_OR_SKIP(rom, std::string("demos/") + demo.file);
+    const TempOutput png(std::string("demo-") + demo.file + ".png");
+    const RunnerResult result = run_runner({"--frames", "120", "--png", png, rom});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const DecodedPng picture = read_png(png);
+    ASSERT_TRUE(picture.ok);
+    const std::vector<int> classes = colour_classes(picture);
+    const bool several = *std::max_element(classes.begin(), classes.end()) > 0;
+    EXPECT_EQ(several, demo.draws) << demo.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Collection, RunnerDemo, ::testing::ValuesIn(demo_cases),
+                         [](const ::testing::TestParamInfo<DemoCase>& row) {
+                             std::string name = row.param.file;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace tarnwick::test

@@ -1,7 +1,9 @@
 #include "tests/support/roms.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,52 @@ std::string shared_rom(const std::string& relative) {
 
 std::string our_rom(const std::string& name) {
     return (std::filesystem::path(TARNWICK_ROM_DIR) / (name + ".nes")).string();
+}
+
+RunnerResult run_runner(const std::vector<std::string>& arguments, const RunnerSetting& setting) {
+    static int serial = 0;
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("tarnwick-limited-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    const std::string out_path = setting.stdout_path.empty() ? base.string() + ".out" : setting.stdout_path;
+    const std::string err_path = base.string() + ".err";
+    std::vector<std::string> words = {TARNWICK_RUNNER};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    RunnerResult result;
+    // fork and exec rather than spawn: the limits must hold in the child only.
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // A file size limit then fails the write instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        for (const auto& [resource, value] : setting.limits) {
+            const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (setrlimit(resource, &limit) != 0) _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (setting.stdout_path.empty()) {
+        result.out = slurp(out_path);
+        std::filesystem::remove(out_path);
+    }
+    result.err = slurp(err_path);
+    std::filesystem::remove(err_path);
+    return result;
 }
 
 RunnerResult run_runner(const std::vector<std::string>& arguments) {

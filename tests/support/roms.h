@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::test {
@@ -22,6 +23,14 @@ struct RunnerResult {
 
 // Runs tarnwick-run with these arguments (no shell involved).
 RunnerResult run_runner(const std::vector<std::string>& arguments);
+
+// How a run is started when the test needs a hostile setting.
+struct RunnerSetting {
+    std::string stdout_path;  // empty: captured in result.out
+    // Resource limits (soft and hard) set in the child before the runner starts.
+    std::vector<std::pair<int, unsigned long long>> limits;
+};
+RunnerResult run_runner(const std::vector<std::string>& arguments, const RunnerSetting& setting);
 
 }  // namespace tarnwick::test
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ std::uint64_t frame_hash(const FrameBuffer& frame);
 std::string frame_hash_text(std::uint64_t hash);
 
 // png.cpp
-// Writes an 8-bit RGB PNG; false with `error` set when it cannot.
-bool write_png(const std::string& path, const RgbPicture& picture, std::string& error);
+// Writes an 8-bit RGB PNG to `file`; false with `error` set when it cannot.
+bool write_png(std::FILE* file, const RgbPicture& picture, std::string& error);
 
 }  // namespace tarnwick

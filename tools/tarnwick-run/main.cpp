@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/cartridge/mapper.h"
@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "run/emulation.h"
 #include "tools/tarnwick-run/options.h"
+#include "tools/tarnwick-run/output_file.h"
 #include "tools/tarnwick-run/session.h"
 
 namespace tarnwick {
@@ -34,10 +35,6 @@ void complain(const std::string& message) {
     std::fprintf(stderr, "tarnwick-run: %s\n", message.c_str());
 }
 
-std::string file_problem(const std::string& path, const std::string& what) {
-    return "cannot " + what + " '" + path + "': " + std::strerror(errno);
-}
-
 int serve_window_request(const WindowRequest& request) {
     switch (request.kind) {
         case WM_APP_TOGGLE_DISPLAY: answer_toggle_display(); return 0;
@@ -48,17 +45,19 @@ int serve_window_request(const WindowRequest& request) {
     return 0;
 }
 
-bool load_schedule(const std::string& path, InputSchedule& schedule) {
-    if (path.empty()) return true;
-    std::ifstream in(path);
-    if (!in) {
-        complain(file_problem(path, "read the controller schedule"));
-        return false;
-    }
+// The exit status of a schedule that cannot be used; 0 when it can.
+int load_schedule(const std::string& path, InputSchedule& schedule) {
+    if (path.empty()) return 0;
     std::string error;
-    if (schedule.parse(in, error)) return true;
+    switch (read_schedule_file(path, schedule, error)) {
+        case ScheduleRead::read: return 0;
+        case ScheduleRead::unreadable:
+            complain("cannot read the controller schedule '" + path + "': " + error);
+            return EXIT_RUN_FAILED;
+        case ScheduleRead::not_understood: break;
+    }
     complain(path + ": " + error);
-    return false;
+    return EXIT_USAGE;
 }
 
 std::string mode_text(const DisplayMode& mode) {
@@ -109,9 +108,34 @@ void tear_down_display() {
     display_shutdown();
 }
 
+// The files the options name, open from before the run until its report.
+struct Outputs {
+    OutputFile trace;
+    OutputFile png;
+};
+
+bool put_in_place(OutputFile& file, const std::string& what, const std::string& path) {
+    std::string error;
+    if (file.commit(error)) return true;
+    complain("cannot write " + what + " to '" + path + "': " + error);
+    return false;
+}
+
+bool write_picture(const RunnerOptions& options, const SessionResult& result, OutputFile& png) {
+    if (result.picture_lost) {
+        complain("not enough memory to capture the picture for '" + options.png_path + "'");
+        return false;
+    }
+    std::string error;
+    if (write_png(png.stream(), result.picture, error))
+        return put_in_place(png, "the picture", options.png_path);
+    complain("cannot write the picture to '" + options.png_path + "': " + error);
+    return false;
+}
+
 // Prints what was asked for; the exit status of the whole run.
 int report(const RunnerOptions& options, const SessionResult& result, double seconds,
-           bool trace_written) {
+           Outputs& outputs) {
     int status = EXIT_RUN_DONE;
     if (options.blargg && result.blargg.signature) {
         std::fputs(result.blargg.text.c_str(), stdout);
@@ -128,18 +152,16 @@ int report(const RunnerOptions& options, const SessionResult& result, double sec
         std::printf("frames=%llu seconds=%.3f fps=%.1f\n",
                     static_cast<unsigned long long>(result.frames), seconds,
                     seconds > 0 ? static_cast<double>(result.frames) / seconds : 0.0);
-    std::fflush(stdout);
-    if (!trace_written) {
-        complain("the trace could not be written to '" + options.trace_path + "'");
-        status = EXIT_RUN_FAILED;
-    }
-    if (!options.png_path.empty()) {
-        std::string error;
-        if (!write_png(options.png_path, result.picture, error)) {
-            complain("cannot write '" + options.png_path + "': " + error);
+    if (!options.trace_path.empty()) {
+        if (result.trace_failed) {
+            complain("the trace could not be written to '" + options.trace_path + "'");
+            status = EXIT_RUN_FAILED;
+        } else if (!put_in_place(outputs.trace, "the trace", options.trace_path)) {
             status = EXIT_RUN_FAILED;
         }
     }
+    if (!options.png_path.empty() && !write_picture(options, result, outputs.png))
+        status = EXIT_RUN_FAILED;
     if (status != EXIT_RUN_DONE || !options.blargg) return status;
     if (result.blargg_reported) return result.blargg.status;
     complain("the test program reported no result in " + std::to_string(result.frames) + " frames");
@@ -149,6 +171,7 @@ int report(const RunnerOptions& options, const SessionResult& result, double sec
 struct RunOutcome {
     const SessionResult* result;
     double seconds;
+    bool started;
 };
 
 RunOutcome run_cartridge(const RunnerOptions& options, const InputSchedule& schedule,
@@ -158,31 +181,42 @@ RunOutcome run_cartridge(const RunnerOptions& options, const InputSchedule& sche
     input.acquire(true);
     session_begin({&options, &schedule, &keyboard, trace});
     EmulationThread thread;
-    thread.start(options.rom);
-    thread.wait(serve_window_request);
+    const bool started = thread.start(options.rom);
+    if (started) thread.wait(serve_window_request);
     const auto ended = std::chrono::steady_clock::now();
     const SessionResult& result = session_end();
     input.shutdown();
     const std::chrono::duration<double> seconds = ended - result.started;
-    return {&result, result.reset_seen ? seconds.count() : 0.0};
+    return {&result, result.reset_seen ? seconds.count() : 0.0, started};
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+bool open_output(OutputFile& file, const std::string& what, const std::string& path) {
+    std::string error;
+    if (path.empty() || file.open(path, error)) return true;
+    complain("cannot write " + what + " to '" + path + "': " + error);
+    return false;
+}
 
 // Everything the options name is checked before the run starts, so a long
-// run never ends in a usage error.
-bool prepare(const RunnerOptions& options, ScreenBackend& screen, InputSchedule& schedule,
-             OutputFile& trace) {
-    if (options.fullscreen && !mode_offered(*options.fullscreen, screen)) return false;
-    if (!load_schedule(options.input_path, schedule)) return false;
-    if (options.trace_path.empty()) return true;
-    trace.reset(std::fopen(options.trace_path.c_str(), "wb"));
-    if (trace != nullptr) return true;
-    complain(file_problem(options.trace_path, "write the trace to"));
-    return false;
+// run never ends in an error that was known at its start. The exit status
+// of the first problem; 0 when there is none.
+int prepare(const RunnerOptions& options, ScreenBackend& screen, InputSchedule& schedule,
+            Outputs& outputs) {
+    if (options.fullscreen && !mode_offered(*options.fullscreen, screen)) return EXIT_USAGE;
+    if (const int status = load_schedule(options.input_path, schedule); status != 0) return status;
+    if (!open_output(outputs.trace, "the trace", options.trace_path) ||
+        !open_output(outputs.png, "the picture", options.png_path))
+        return EXIT_RUN_FAILED;
+    return 0;
+}
+
+// Whatever reached standard output must have been written.
+int check_stdout(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    complain(std::string("cannot write to standard output: ") +
+             std::strerror(errno != 0 ? errno : EIO));
+    return EXIT_RUN_FAILED;
 }
 
 int run(int argc, char** argv) {
@@ -190,7 +224,7 @@ int run(int argc, char** argv) {
     const ParseResult parsed = parse_runner_options(argc, argv, options);
     if (parsed.outcome == ParseOutcome::help) {
         std::fputs(runner_usage_text(), stdout);
-        return EXIT_RUN_DONE;
+        return check_stdout(EXIT_RUN_DONE);
     }
     if (parsed.outcome == ParseOutcome::usage_error) {
         complain(parsed.error);
@@ -201,8 +235,8 @@ int run(int argc, char** argv) {
     pixel_format_for_bits(options.surface_bits, desktop);
     HeadlessScreen screen(desktop);
     InputSchedule schedule;
-    OutputFile trace;
-    if (!prepare(options, screen, schedule, trace)) return EXIT_USAGE;
+    Outputs outputs;
+    if (const int status = prepare(options, screen, schedule, outputs); status != 0) return status;
 
     mapper_trace_enabled = options.mapper_trace;
     // The block copy is chosen once, before any emulation, as the desktop does.
@@ -212,20 +246,27 @@ int run(int argc, char** argv) {
     display_create(&screen);
     int status = EXIT_RUN_FAILED;
     if (set_up_display(options)) {
-        const RunOutcome outcome = run_cartridge(options, schedule, trace.get());
-        const bool trace_closed = trace == nullptr || std::fclose(trace.release()) == 0;
-        const bool trace_written = trace_closed && !outcome.result->trace_failed;
+        const RunOutcome outcome = run_cartridge(options, schedule, outputs.trace.stream());
+        if (!outcome.started)
+            complain("cannot start the emulation thread: the system refused a new thread");
         // Without a reset the loader refused the cartridge and has said why.
         if (outcome.result->reset_seen)
-            status = report(options, *outcome.result, outcome.seconds, trace_written);
+            status = report(options, *outcome.result, outcome.seconds, outputs);
     }
     tear_down_display();
     window_channel_detach();
-    return status;
+    return check_stdout(status);
 }
 
 }  // namespace
 
 }  // namespace tarnwick
 
-int main(int argc, char** argv) { return tarnwick::run(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return tarnwick::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("tarnwick-run: not enough memory\n", stderr);
+        return 1;
+    }
+}

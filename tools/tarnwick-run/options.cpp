@@ -7,12 +7,14 @@
 #include <set>
 #include <string_view>
 
+#include "tools/tarnwick-run/text.h"
+
 namespace tarnwick {
 
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: tarnwick-run [OPTION]... ROM\n"
+    "Usage: tarnwick-run [OPTION]... [--] ROM\n"
     "Runs an iNES cartridge image without a window.\n"
     "\n"
     "  --frames N            run N frames, then stop as the quit key would (default 60)\n"
@@ -35,9 +37,18 @@ constexpr const char* usage_text =
     "  --bench               print 'frames=N seconds=S fps=F' for the run\n"
     "  --mapper-trace        let the mappers' diagnostic lines reach standard output\n"
     "  -h, --help            show this text\n"
+    "  --                    end of the options: the next word is the ROM, even one\n"
+    "                        that starts with '-'\n"
     "\n"
-    "Exit status: 0 after a run, 1 when the cartridge could not be loaded or a file could\n"
-    "not be written, 2 for a usage error, the test's status with --blargg.\n";
+    "Outputs replace an existing file only once they are complete; a path that is not a\n"
+    "regular file (a device, a pipe) is written in place.\n"
+    "\n"
+    "Exit status: 0 after a run (with --blargg, the test's status); 1 when a file cannot be\n"
+    "read, opened or written (the ROM, the schedule, the outputs, standard output), the\n"
+    "cartridge is refused, or memory or a thread cannot be had; 2 for a usage error: an\n"
+    "unknown option, a bad or empty value, a mode not offered, a schedule line that is\n"
+    "not understood. Outputs are opened before the run, so an unwritable one stops it\n"
+    "before it starts.\n";
 
 constexpr int max_mode_side = 8192;
 
@@ -168,18 +179,24 @@ ParseResult usage_error(std::string message) {
 
 ParseResult parse_runner_options(int argc, const char* const* argv, RunnerOptions& options) {
     std::set<std::string_view> seen;
-    bool help = false;
+    bool help = false, rom_given = false, options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        if (!word.starts_with("-")) {
-            if (!options.rom.empty())
-                return usage_error("only one ROM can be run; '" + std::string(word) +
+        if (word == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !word.starts_with("-")) {
+            if (rom_given)
+                return usage_error("only one ROM can be run; '" + printable_word(word) +
                                    "' is a second");
+            if (word.empty()) return usage_error("the ROM path is empty");
             options.rom = word;
+            rom_given = true;
             continue;
         }
         const OptionRow* row = find_option(word);
-        if (row == nullptr) return usage_error("unknown option '" + std::string(word) + "'");
+        if (row == nullptr) return usage_error("unknown option '" + printable_word(word) + "'");
         const std::string name(row->name);
         if (!seen.insert(row->name).second) return usage_error(name + " given twice");
         if (row->kind == OptionKind::help) help = true;
@@ -187,9 +204,11 @@ ParseResult parse_runner_options(int argc, const char* const* argv, RunnerOption
         if (!takes_value(row->kind)) continue;
         if (i + 1 >= argc) return usage_error(name + " needs a value");
         const std::string_view value = argv[++i];
+        if (row->kind == OptionKind::path && value.empty())
+            return usage_error(name + ": the path is empty");
         const std::string wanted = store_value(*row, value, options);
         if (!wanted.empty())
-            return usage_error(name + ": '" + std::string(value) + "' is not " + wanted);
+            return usage_error(name + ": '" + printable_word(value) + "' is not " + wanted);
     }
     if (help) return {ParseOutcome::help, {}};
     if (options.rom.empty()) return usage_error("no ROM given");

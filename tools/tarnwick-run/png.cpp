@@ -8,14 +8,9 @@
 
 namespace tarnwick {
 
-bool write_png(const std::string& path, const RgbPicture& picture, std::string& error) {
+bool write_png(std::FILE* file, const RgbPicture& picture, std::string& error) {
     if (picture.width <= 0 || picture.height <= 0) {
         error = "there is no picture to write";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
         return false;
     }
     // The simplified API keeps libpng's longjmp error handling on its side.
@@ -28,12 +23,7 @@ bool write_png(const std::string& path, const RgbPicture& picture, std::string& 
                                                   picture.width * 3, nullptr) != 0;
     if (!encoded) error = image.message[0] != '\0' ? image.message : "libpng failed";
     png_image_free(&image);
-    const bool closed = std::fclose(file) == 0;
-    if (encoded && !closed) error = std::strerror(errno);
-    if (encoded && closed) return true;
-    // The file is ours (we just created it); half of a picture would pass for a whole one.
-    std::remove(path.c_str());
-    return false;
+    return encoded;
 }
 
 }  // namespace tarnwick

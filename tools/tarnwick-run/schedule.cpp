@@ -1,11 +1,19 @@
 #include "tools/tarnwick-run/schedule.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <sstream>
+#include <streambuf>
 #include <string_view>
+
+#include "platform/file.h"
+#include "tools/tarnwick-run/text.h"
 
 namespace tarnwick {
 
@@ -65,7 +73,7 @@ bool parse_buttons(std::istringstream& words, ControllerState& buttons, std::str
         }
         ControllerState button = 0;
         if (!button_named(word, button)) {
-            problem = "unknown button '" + word + "'";
+            problem = "unknown button '" + printable_word(word) + "'";
             return false;
         }
         buttons |= button;
@@ -78,12 +86,64 @@ bool parse_buttons(std::istringstream& words, ControllerState& buttons, std::str
     return true;
 }
 
+// One line without its end; stops one character past the limit so that a
+// line with no end in sight never fills memory.
+bool read_line(std::istream& in, std::string& line) {
+    line.clear();
+    char c = 0;
+    bool any = false;
+    while (line.size() <= schedule_line_limit && in.get(c)) {
+        any = true;
+        if (c == '\n') return true;
+        line += c;
+    }
+    return any;
+}
+
+// An InputFile as a stream, for the parser.
+class InputFileBuffer : public std::streambuf {
+   public:
+    explicit InputFileBuffer(InputFile& file) : file_(file) {}
+
+   protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const std::size_t got =
+            file_.read(reinterpret_cast<std::uint8_t*>(buffer_.data()), buffer_.size());
+        if (got == 0) return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+   private:
+    InputFile& file_;
+    std::array<char, 4096> buffer_{};
+};
+
 }  // namespace
+
+ScheduleRead read_schedule_file(const std::string& path, InputSchedule& schedule,
+                                std::string& error) {
+    InputFile file;
+    if (!file.open_regular(path.c_str())) {
+        struct stat status {};
+        error = ::stat(path.c_str(), &status) != 0 ? std::strerror(errno) : "not a regular file";
+        return ScheduleRead::unreadable;
+    }
+    InputFileBuffer buffer(file);
+    std::istream in(&buffer);
+    return schedule.parse(in, error) ? ScheduleRead::read : ScheduleRead::not_understood;
+}
 
 bool InputSchedule::parse(std::istream& in, std::string& error) {
     steps_.clear();
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (int number = 1; read_line(in, line); ++number) {
+        if (line.size() > schedule_line_limit) {
+            error = "line " + std::to_string(number) + ": longer than " +
+                    std::to_string(schedule_line_limit) + " characters";
+            return false;
+        }
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string frame_word;
@@ -91,9 +151,10 @@ bool InputSchedule::parse(std::istream& in, std::string& error) {
         Step step{0, 0};
         std::string problem;
         if (!parse_frame(frame_word, step.frame))
-            problem = "'" + frame_word + "' is not a frame number";
+            problem = "'" + printable_word(frame_word) + "' is not a frame number";
         else if (!steps_.empty() && step.frame <= steps_.back().frame)
-            problem = "frame " + frame_word + " does not come after the line before";
+            problem =
+                "frame " + printable_word(frame_word) + " does not come after the line before";
         else
             parse_buttons(words, step.buttons, problem);
         if (!problem.empty()) {

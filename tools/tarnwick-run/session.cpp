@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "core/cartridge/cartridge.h"
 #include "core/cpu/cpu.h"
@@ -62,7 +63,12 @@ void capture() {
         const Palette* palette = primary_surface != nullptr && primary_surface->has_palette()
                                      ? &primary_surface->palette()
                                      : nullptr;
-        result.picture = surface_picture(*shown, shown_area(*shown), palette);
+        // On this thread an escaping bad_alloc would end the process.
+        try {
+            result.picture = surface_picture(*shown, shown_area(*shown), palette);
+        } catch (const std::bad_alloc&) {
+            result.picture_lost = true;
+        }
     }
 }
 

@@ -30,6 +30,7 @@ struct SessionResult {
     bool blargg_reported = false;  // a final status arrived before the frames ran out
     BlarggReport blargg;
     RgbPicture picture;
+    bool picture_lost = false;  // there was no memory to capture it
     std::uint64_t hash = 0;
     std::chrono::steady_clock::time_point started;
     bool trace_failed = false;

@@ -7,7 +7,7 @@
 //   6   FFE F4xxx    accepted, no effect
 //   7   AxROM        bits 0-3: 32 KB PRG; the name tables are left as they are
 //   8   FFE F3xxx    bits 3-7: 16 KB at $8000; bits 0-2: 8 KB CHR
-//   11  Color Dreams bits 0-3: 32 KB PRG (traced); CHR stays
+//   11  Color Dreams bits 0-3: 32 KB PRG; bits 4-7: 8 KB CHR (traced)
 //   15  100-in-1     $8000  bits 0-5: 32 KB from 16 KB unit (odd allowed); bit 6 name tables
 //                    $8001  bits 0-5: 16 KB at $C000
 //                    $8002  one 8 KB bank, (v << 1) | bit 7, in all four slots
@@ -53,6 +53,7 @@ void mapper11_write(std::int32_t address, std::int32_t value) {
     const int v = value & 0xFF;
     mapper_trace("$%04x:$%02x\n", address & 0xFFFF, v);
     map_32k_bank(v & 0x0F);
+    map_chr_8k(v >> 4);
 }
 
 void mapper15_write(std::int32_t address, std::int32_t value) {

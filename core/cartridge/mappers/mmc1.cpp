@@ -4,12 +4,14 @@
 //   $8000-$FFFF, bit 0       the next bit, lowest first; the fifth write stores
 //                            all five in the register its own address selects:
 //   $8000-$9FFF  control     bits 0-1 name tables: 0, 1 one screen, 2 vertical,
-//                            3 horizontal; bit 2 kept, unused; bit 3 set: 16 KB
-//                            PRG switching at $8000, clear: 32 KB; bit 4 set:
-//                            two 4 KB CHR banks, clear: one 8 KB bank
+//                            3 horizontal; bit 3 set: 16 KB PRG switching,
+//                            with bit 2 set at $8000 ($C000 stays), with bit 2
+//                            clear at $C000 ($8000 holds the first bank);
+//                            bit 3 clear: 32 KB; bit 4 set: two 4 KB CHR
+//                            banks, clear: one 8 KB bank
 //   $A000-$BFFF  CHR bank 0  4 KB at $0000, or 8 KB bank (value >> 1)
 //   $C000-$DFFF  CHR bank 1  4 KB at $1000 (4 KB mode only)
-//   $E000-$FFFF  PRG bank    16 KB at $8000, or 32 KB from the even unit (value & $1E)
+//   $E000-$FFFF  PRG bank    16 KB at $8000 or $C000, or 32 KB from the even unit (value & $1E)
 //
 // The set-up leaves control at 0 (32 KB PRG, 8 KB CHR), not in the state a
 // reset write gives, and keeps the default layout.
@@ -26,7 +28,7 @@ std::uint8_t mmc1_registers[4] = {};
 namespace {
 
 constexpr int REGISTER_CONTROL = 0, REGISTER_CHR_0 = 1, REGISTER_CHR_1 = 2, REGISTER_PRG = 3;
-constexpr std::uint8_t CONTROL_PRG_16K = 0x08, CONTROL_CHR_4K = 0x10;
+constexpr std::uint8_t CONTROL_PRG_LOW_HALF = 0x04, CONTROL_PRG_16K = 0x08, CONTROL_CHR_4K = 0x10;
 
 // The two one-screen settings cannot be shown with one mirror distance; each
 // table then keeps only what is written to it, which at least never shows a
@@ -50,10 +52,14 @@ void apply_register(int index, int v) {
             if ((control & CONTROL_CHR_4K) != 0) map_chr_4k(1, v);
             break;
         case REGISTER_PRG:
-            if ((control & CONTROL_PRG_16K) != 0)
-                map_prg_16k(0, v);
-            else
+            if ((control & CONTROL_PRG_16K) == 0) {
                 map_prg_32k(v & 0x1E);
+            } else if ((control & CONTROL_PRG_LOW_HALF) != 0) {
+                map_prg_16k(0, v);
+            } else {
+                map_prg_16k(0, 0);
+                map_prg_16k(1, v);
+            }
             break;
     }
 }
