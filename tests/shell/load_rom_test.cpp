@@ -234,8 +234,7 @@ class LoadRomTest : public QObject {
         QCOMPARE(captions.front(), QStringLiteral("ROM Error!"));
         QCOMPARE(texts.front(),
                  here_ + QStringLiteral("/notes.txt is not iNES format.  Tarnwick currently "
-                                        "supports iNES format only.  Tarnwick will attempt to "
-                                        "run the ROM anyway."));
+                                        "supports iNES format only."));
     }
 
    private:
