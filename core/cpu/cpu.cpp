@@ -6,6 +6,7 @@ namespace tarnwick {
 
 Cpu6502 main_cpu;
 CpuTraceHook cpu_trace_hook = nullptr;
+CpuBudgetObserver cpu_budget_observer = nullptr;
 
 // Cycles charged per opcode byte before it runs. The absolute,X forms of
 // ORA, AND, EOR, ADC, CMP and SBC ($1D ... $FD) cost 5; no page-crossing

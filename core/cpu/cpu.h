@@ -30,6 +30,8 @@ constexpr std::uint8_t FLAG_B = 0x10, FLAG_U = 0x20, FLAG_V = 0x40, FLAG_N = 0x8
 
 // Called before each instruction when installed; returning false stops the loop.
 using CpuTraceHook = bool (*)(const Cpu6502& cpu);
+// Called with the record up to date each time a budget is spent, before the scanline hook.
+using CpuBudgetObserver = void (*)(const Cpu6502& cpu);
 
 // The one CPU record of the machine.
 extern Cpu6502 main_cpu;
@@ -39,6 +41,8 @@ extern const std::uint8_t cycle_table[256];
 extern const std::uint8_t zn_table[256];
 // Per-instruction hook for tracing and instruction limits; null in normal runs.
 extern CpuTraceHook cpu_trace_hook;
+// Sees every budget end; null in normal runs, set by the exactness tests.
+extern CpuBudgetObserver cpu_budget_observer;
 
 // cpu.cpp
 void cpu_reset(Cpu6502& cpu);

@@ -504,6 +504,7 @@ inline void execute(Registers& r, Byte opcode) {
 
 // Step 6: the budget is spent. Returns true when the loop must stop.
 bool end_of_budget(Cpu6502& cpu) {
+    if (cpu_budget_observer != nullptr) cpu_budget_observer(cpu);
     // The window thread's Reset and register edits land here, between two instructions.
     if (hold_request.load(std::memory_order_relaxed) != 0) hold_point(cpu);
     std::uint8_t request = REQ_NONE;
