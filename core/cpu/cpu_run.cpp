@@ -1,12 +1,9 @@
 // The run loop and the instruction set: one dispatch over the opcode byte,
 // each case built from an addressing helper and an operation helper.
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 
 #include "core/bus/bus.h"
-#include "core/bus/ppu_registers.h"
 #include "core/cpu/cpu.h"
 #include "core/cpu/wait_loop.h"
 #include "core/ppu/scanline.h"
@@ -21,24 +18,6 @@ using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
 constexpr unsigned NO_SLOT = 8;
-constexpr unsigned NO_SITE = 0x10000;
-constexpr unsigned LOOP_SITES = 16;
-
-// A branch or jump back met in this run, and what the loop it closes is.
-struct LoopSite {
-    unsigned back = NO_SITE;  // address of the branch or jump
-    PageEntry entry = 0;      // the ROM mapped there when it was looked at
-    LoopKind kind = LoopKind::none;
-};
-
-// The state a repeating loop was last in, just after jumping back.
-struct LoopPass {
-    unsigned back = NO_SITE;
-    std::uint64_t registers = 0;
-    std::uint8_t status = 0;  // $2002 reads clear bits of it
-    std::int32_t cycles_left = 0;
-};
-
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -65,7 +44,7 @@ struct Registers {
         cycles_left = record.cycles_left;
         code_slot = NO_SLOT;
         // A budget end may have run an interrupt or changed the machine.
-        last_pass.back = NO_SITE;
+        loop_pass_reset();
     }
 
     // P, from p for the other flags and nz for N and Z.
@@ -94,8 +73,6 @@ struct Registers {
     PageEntry code_entry = 0;
     // Whether wait loops are skipped through; traced runs step every instruction.
     bool skip_loops = false;
-    std::array<LoopSite, LOOP_SITES> loop_sites{};
-    LoopPass last_pass;
 };
 
 // Only writes reach a mapper, and internal RAM has none.
@@ -283,60 +260,18 @@ inline void modify(Registers& r, Word address) {
 // ends; charging the spin's cycles at once leaves the budget to end on the
 // same instruction, in the same state, as stepping would.
 
-[[gnu::noinline]] LoopKind look_at_loop(LoopSite& site, unsigned back, unsigned target,
-                                        PageEntry entry) {
-    site = {back, entry, loop_kind(entry, target, back)};
-    return site.kind;
-}
-
-inline LoopKind loop_site_kind(Registers& r, unsigned back) {
-    LoopSite& site = r.loop_sites[back % LOOP_SITES];
-    if (site.back == back && site.entry == r.code_entry) [[likely]]
-        return site.kind;
-    return look_at_loop(site, back, r.pc, r.code_entry);
-}
-
-// Two passes in one budget that leave the same registers and status repeat
-// for ever: nothing else runs until the budget ends. Whole passes are
-// charged; the last, partial one is stepped.
-inline void skip_repeats(Registers& r, unsigned back) {
+// Control went back from the instruction at `back` to pc.
+inline void jumped_back(Registers& r, unsigned back) {
+    if (!r.skip_loops || back >> 13 != r.code_slot || loop_known_dull(back, r.code_entry)) return;
+    // Packed here, so that the registers need no home in memory for the call.
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
                                     std::uint64_t{r.p} << 32 | std::uint64_t{r.nz} << 40;
-    LoopPass& last = r.last_pass;
-    if (last.back == back && last.registers == registers && last.status == ppu_status &&
-        r.cycles_left > 0) {
-        const std::int32_t pass = last.cycles_left - r.cycles_left;
-        if (pass > 0) r.cycles_left -= (r.cycles_left - 1) / pass * pass;
-    }
-    last = {back, registers, ppu_status, r.cycles_left};
-}
-
-// The counter reaches zero after a known number of passes; every pass but
-// the last takes the branch. Passes that end inside the budget are charged.
-inline void skip_count(Registers& r, unsigned back) {
-    const Byte opcode = page_byte(r.code_entry, back - 1);
-    Byte& counter = (opcode == 0xE8 || opcode == 0xCA) ? r.x : r.y;
-    const bool up = opcode == 0xE8 || opcode == 0xC8;
-    const unsigned to_zero = up ? 256u - counter : (counter == 0 ? 256u : counter);
-    const std::int32_t pass = cycle_table[opcode] + cycle_table[0xD0] + 1;
-    if (r.cycles_left <= 0) return;
-    const std::int32_t passes =
-        std::min(static_cast<std::int32_t>(to_zero) - 1, (r.cycles_left - 1) / pass);
-    if (passes <= 0) return;
-    counter = Byte(up ? counter + passes : counter - passes);
-    set_zn(r, counter);
-    r.cycles_left -= passes * pass;
-}
-
-// Control went back from the instruction at `back` to pc.
-inline void jumped_back(Registers& r, unsigned back) {
-    if (!r.skip_loops || back >> 13 != r.code_slot) return;
-    switch (loop_site_kind(r, back)) {
-        case LoopKind::repeating: skip_repeats(r, back); break;
-        case LoopKind::counting: skip_count(r, back); break;
-        case LoopKind::none: break;
-    }
+    const LoopResult after = loop_skip(registers, r.cycles_left, back, r.pc, r.code_entry);
+    r.x = after.x;
+    r.y = after.y;
+    r.nz = after.nz;
+    r.cycles_left = after.cycles_left;
 }
 
 // Branches and jumps.
@@ -624,6 +559,7 @@ template <bool Traced>
 [[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
     Registers r(cpu);
     r.skip_loops = !Traced && fast_paths_enabled;
+    loop_watch_reset();
     while (run_flag.load(std::memory_order_relaxed) != 0) {
         if constexpr (Traced) {
             r.store();

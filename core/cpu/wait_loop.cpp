@@ -1,11 +1,27 @@
 #include "core/cpu/wait_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
+#include "core/bus/ppu_registers.h"
+#include "core/cpu/cpu.h"
+
 namespace tarnwick {
 
+LoopSite loop_sites[LOOP_SITES];
+
 namespace {
+
+// The state a repeating loop was in just after its last jump back.
+struct LoopPass {
+    unsigned back = 0x10000;
+    std::uint64_t registers = 0;
+    std::uint8_t status = 0;  // $2002 reads clear bits of it
+    std::int32_t cycles_left = 0;
+};
+
+LoopPass last_pass;
 
 // How an instruction may appear in a repeating loop.
 enum class Step : std::uint8_t {
@@ -67,7 +83,60 @@ bool counting_loop(PageEntry entry, unsigned target, unsigned back) {
     return back == target + 1 && steps_a_counter && page_byte(entry, back) == 0xD0;
 }
 
+// Two passes in one budget that leave the same registers and status repeat
+// for ever: nothing else runs until the budget ends. Whole passes are
+// charged; the last, partial one is stepped.
+LoopResult skip_repeats(std::uint64_t registers, LoopResult state, unsigned back) {
+    LoopPass& last = last_pass;
+    if (last.back == back && last.registers == registers && last.status == ppu_status &&
+        state.cycles_left > 0) {
+        const std::int32_t pass = last.cycles_left - state.cycles_left;
+        if (pass > 0) state.cycles_left -= (state.cycles_left - 1) / pass * pass;
+    }
+    last = {back, registers, ppu_status, state.cycles_left};
+    return state;
+}
+
+// The counter reaches zero after a known number of passes; every pass but
+// the last takes the branch.
+LoopResult skip_count(LoopResult state, std::uint8_t opcode) {
+    std::uint8_t& counter = (opcode == 0xE8 || opcode == 0xCA) ? state.x : state.y;
+    const bool up = opcode == 0xE8 || opcode == 0xC8;
+    const int to_zero = up ? 256 - counter : (counter == 0 ? 256 : counter);
+    const std::int32_t pass = cycle_table[opcode] + cycle_table[0xD0] + 1;
+    if (state.cycles_left <= 0) return state;
+    const std::int32_t passes = std::min(to_zero - 1, (state.cycles_left - 1) / pass);
+    if (passes <= 0) return state;
+    counter = static_cast<std::uint8_t>(up ? counter + passes : counter - passes);
+    state.nz = counter;
+    state.cycles_left -= passes * pass;
+    return state;
+}
+
 }  // namespace
+
+void loop_watch_reset() {
+    std::fill(std::begin(loop_sites), std::end(loop_sites), LoopSite{});
+    loop_pass_reset();
+}
+
+void loop_pass_reset() { last_pass.back = 0x10000; }
+
+LoopResult loop_skip(std::uint64_t registers, std::int32_t cycles_left, unsigned back,
+                     unsigned target, PageEntry entry) {
+    const LoopResult state{static_cast<std::uint8_t>(registers >> 8),
+                           static_cast<std::uint8_t>(registers >> 16),
+                           static_cast<unsigned>(registers >> 40), cycles_left};
+    LoopSite& site = loop_sites[back % LOOP_SITES];
+    if (site.back != back || site.entry != entry)
+        site = {back, entry, loop_kind(entry, target, back)};
+    switch (site.kind) {
+        case LoopKind::repeating: return skip_repeats(registers, state, back);
+        case LoopKind::counting: return skip_count(state, page_byte(entry, target));
+        case LoopKind::none: break;
+    }
+    return state;
+}
 
 LoopKind loop_kind(PageEntry entry, unsigned target, unsigned back) {
     if (target > back || (target >> 13) != (back >> 13) || target < 0x8000) return LoopKind::none;
