@@ -104,6 +104,7 @@ struct Cartridge {
     std::string image;
     int frames;
     std::string schedule;  // --input lines; empty for none
+    std::vector<std::string> options = {};
 };
 
 void PrintTo(const Cartridge& row, std::ostream* out) { *out << row.name; }
@@ -154,6 +155,22 @@ const ScheduledRun scheduled_runs[] = {
     {"mappers/BladeBuster.nes", "60 Start\n70 -\n120 A\n140 Left\n200 Right A\n300 -\n"},
 };
 
+// Other surfaces, where the presenter converts or copies in other ways; in
+// 320 x 200 the picture also covers the counter's corner.
+struct DisplayRun {
+    const char* image;
+    std::vector<std::string> options;
+};
+
+const DisplayRun display_runs[] = {
+    {"demos/spritecans.nes", {"--surface", "8"}},
+    {"demos/spritecans.nes", {"--surface", "16"}},
+    {"demos/spritecans.nes", {"--surface", "24"}},
+    {"demos/Duelito.nes", {"--fullscreen", "320x200x32"}},
+    {"demos/SimpleParallaxDemo.nes", {"--fullscreen", "640x480x8"}},
+    {"demos/NEStress.NES", {"--surface", "15"}},
+};
+
 std::vector<Cartridge> cartridges() {
     std::vector<Cartridge> rows;
     const std::string shared = shared_roms_folder();
@@ -165,6 +182,13 @@ std::vector<Cartridge> cartridges() {
         if (!image.empty())
             rows.push_back({test_name(run.image) + "_with_input", "", image, sanitized ? 120 : 1200,
                             run.schedule});
+    }
+    for (const DisplayRun& run : display_runs) {
+        const std::string image = shared_rom(run.image);
+        std::string name = test_name(run.image);
+        for (const std::string& option : run.options) name += "_" + test_name(option);
+        if (!image.empty())
+            rows.push_back({name, "", image, sanitized ? 120 : 600, "", run.options});
     }
     for (const std::string& name : images_in(our_images)) {
         const std::string recorded = "ours/" + name;
@@ -191,6 +215,7 @@ ProbeRun probe(const Cartridge& row, bool fast) {
     std::vector<std::string> arguments = {row.image, "--frames", std::to_string(row.frames),
                                           "--probe"};
     if (!fast) arguments.push_back("--no-fast-paths");
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
     const TempFile schedule("exactness-" + row.name + (fast ? "-fast" : "-slow") + ".txt");
     if (!row.schedule.empty()) {
         std::ofstream(schedule.path()) << row.schedule;
