@@ -32,6 +32,13 @@ std::array<PaletteWords, 8> palette_words;
 std::array<std::uint8_t, 32> palette_seen;
 bool palette_words_built = false;
 
+// For each drawn line, the sprites with a row on it (bit n: entry n), as
+// the sprite table and height last seen place them. A split screen draws
+// many batches of a line or two; each then visits only its own sprites.
+std::array<std::uint64_t, 240> line_sprites;
+std::array<std::uint8_t, 256> line_sprites_oam;
+int line_sprites_height = 0;
+
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
@@ -310,12 +317,39 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     }
 }
 
+void place_sprites_on_lines(int height) {
+    line_sprites.fill(0);
+    for (int entry = 0; entry < SPRITE_COUNT; ++entry) {
+        const int top = oam[entry * 4];
+        const int bottom = std::min(top + height - 1, LAST_DRAWN_LINE);
+        for (int line = std::max(top, FIRST_DRAWN_LINE); line <= bottom; ++line)
+            line_sprites[static_cast<std::size_t>(line)] |= std::uint64_t{1} << entry;
+    }
+    std::memcpy(line_sprites_oam.data(), oam, sizeof oam);
+    line_sprites_height = height;
+}
+
+// The sprites with a row on lines first to last.
+std::uint64_t sprites_on_lines(int first, int last, int height) {
+    if (!fast_paths_enabled) return ~std::uint64_t{0};
+    if (height != line_sprites_height ||
+        std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
+        place_sprites_on_lines(height);
+    std::uint64_t sprites = 0;
+    for (int line = first; line <= last; ++line)
+        sprites |= line_sprites[static_cast<std::size_t>(line)];
+    return sprites;
+}
+
 void draw_sprites(int first, int last) {
     const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
     const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
     // Lower entries are drawn later, so sprite 0 ends up in front of all others.
-    for (int entry = SPRITE_COUNT - 1; entry >= 0; --entry)
+    for (std::uint64_t sprites = sprites_on_lines(first, last, height); sprites != 0;) {
+        const int entry = 63 - std::countl_zero(sprites);
+        sprites &= ~(std::uint64_t{1} << entry);
         draw_sprite(&oam[entry * 4], height, small_base, first, last);
+    }
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.
