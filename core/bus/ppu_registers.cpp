@@ -35,6 +35,7 @@ void advance_vram_addr() {
 }
 
 void store_vram(std::uint16_t address, std::uint8_t value) {
+    ++vram_epoch;
     vram[address] = value;
     if ((address & 0x3000) == 0x2000) {
         // Masked so that a stray mirror distance from a mapper stays inside VRAM.

@@ -39,6 +39,25 @@ std::array<std::uint64_t, 240> line_sprites;
 std::array<std::uint8_t, 256> line_sprites_oam;
 int line_sprites_height = 0;
 
+// What a line of the background layer was drawn from. A line drawn again
+// from the same batch start, scroll, table bits, pattern pages and VRAM
+// comes out the same, so it is copied from the layer instead.
+struct LayerLine {
+    std::uint64_t epoch = 0;  // vram_epoch when drawn; 0: never drawn
+    int first = 0;            // the batch's first line
+    std::uint8_t scroll_x = 0, scroll_y = 0, ctrl = 0, shown = 0;
+    std::array<PageEntry, 4> patterns{};      // the background's four pattern pages
+    std::array<std::uint8_t, 16> palettes{};  // the background palettes, as drawn
+
+    bool operator==(const LayerLine&) const = default;
+};
+
+// The backgrounds last drawn, without the sprites drawn over them.
+FrameBuffer background_layer;
+std::array<LayerLine, FRAME_ROWS> layer_lines;
+// Where the background is being drawn: the frame buffer or the layer.
+std::uint8_t* background_target = nullptr;
+
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
@@ -167,6 +186,10 @@ std::uint8_t* frame_pixel(int line, int column) {
     return reinterpret_cast<std::uint8_t*>(frame_buffer) + line * FRAME_PITCH + column;
 }
 
+std::uint8_t* background_pixel(int line, int column) {
+    return background_target + line * FRAME_PITCH + column;
+}
+
 // A tile's 16 bytes never straddle a 1 KB page, so one page lookup serves them all.
 const std::uint8_t* pattern_bytes(std::uint32_t address) {
     return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
@@ -246,19 +269,18 @@ void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
     LeftTile left;
     const int column = batch_scroll_x >> 3;
     const int rest = TILES_PER_ROW - (32 - column);
-    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
+    std::uint8_t* out = background_pixel(row.line, 8 - (batch_scroll_x & 7));
     out = draw_tile_span(row, left, pattern_base, row.table, column, 32, out);
     draw_tile_span(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
     for (int line = row.line; line < row.line + row.count; ++line)
-        std::memset(&frame_buffer->rows[line][8 - (batch_scroll_x & 7)], 0, TILES_PER_ROW * 8);
+        std::memset(background_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
 }
 
-void draw_background(int first, int last) {
+void paint_background(int first, int last, bool shown) {
     const std::uint32_t pattern_base = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 0x1000 : 0;
-    const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     const int y = first + batch_scroll_y;
     TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
     while (row.line <= last) {
@@ -278,6 +300,45 @@ void draw_background(int first, int last) {
         row.pattern_row = 0;
         ++row.tile_row;
     }
+}
+
+LayerLine layer_key(int first, bool shown) {
+    LayerLine key{
+        vram_epoch,
+        first,
+        batch_scroll_x,
+        batch_scroll_y,
+        static_cast<std::uint8_t>(ppu_ctrl & (CTRL_BACKGROUND_PATTERNS | CTRL_NAME_TABLE)),
+        static_cast<std::uint8_t>(shown ? 1 : 0)};
+    const int half = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 4 : 0;
+    for (int page = 0; page < 4; ++page) key.patterns[page] = chr_pages[half + page];
+    std::memcpy(key.palettes.data(), palette_seen.data(), key.palettes.size());
+    return key;
+}
+
+// The batch's background, drawn into the layer unless the layer already
+// holds it, then copied under the sprites.
+void draw_background(int first, int last) {
+    const bool shown = show_background.load(std::memory_order_relaxed) != 0;
+    if (!fast_paths_enabled) {
+        background_target = reinterpret_cast<std::uint8_t*>(frame_buffer);
+        paint_background(first, last, shown);
+        return;
+    }
+    const LayerLine key = layer_key(first, shown);
+    bool kept = true;
+    for (int line = first; line <= last && kept; ++line)
+        kept = layer_lines[static_cast<std::size_t>(line)] == key;
+    if (!kept) {
+        background_target = reinterpret_cast<std::uint8_t*>(&background_layer);
+        paint_background(first, last, shown);
+        for (int line = first; line <= last; ++line)
+            layer_lines[static_cast<std::size_t>(line)] = key;
+    }
+    const int left = 8 - (batch_scroll_x & 7);
+    for (int line = first; line <= last; ++line)
+        std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
+                    TILES_PER_ROW * 8);
 }
 
 void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
@@ -332,8 +393,7 @@ void place_sprites_on_lines(int height) {
 // The sprites with a row on lines first to last.
 std::uint64_t sprites_on_lines(int first, int last, int height) {
     if (!fast_paths_enabled) return ~std::uint64_t{0};
-    if (height != line_sprites_height ||
-        std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
+    if (height != line_sprites_height || std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
         place_sprites_on_lines(height);
     std::uint64_t sprites = 0;
     for (int line = first; line <= last; ++line)
