@@ -52,9 +52,13 @@ struct LayerLine {
     bool operator==(const LayerLine&) const = default;
 };
 
-// The backgrounds last drawn, without the sprites drawn over them.
+// The backgrounds last drawn, without the sprites drawn over them; each
+// line with what it was drawn from and the number of the drawing, shared by
+// the lines of one batch.
 FrameBuffer background_layer;
 std::array<LayerLine, FRAME_ROWS> layer_lines;
+std::array<std::uint32_t, FRAME_ROWS> layer_drawings{};
+std::uint32_t layer_drawings_made = 0;
 // Where the background is being drawn: the frame buffer or the layer.
 std::uint8_t* background_target = nullptr;
 
@@ -326,14 +330,19 @@ void draw_background(int first, int last) {
         return;
     }
     const LayerLine key = layer_key(first, shown);
-    bool kept = true;
-    for (int line = first; line <= last && kept; ++line)
-        kept = layer_lines[static_cast<std::size_t>(line)] == key;
+    const auto at = [](int line) { return static_cast<std::size_t>(line); };
+    // The lines of one drawing share its key, so one comparison serves them all.
+    bool kept = layer_lines[at(first)] == key;
+    for (int line = first + 1; line <= last && kept; ++line)
+        kept = layer_drawings[at(line)] == layer_drawings[at(first)];
     if (!kept) {
         background_target = reinterpret_cast<std::uint8_t*>(&background_layer);
         paint_background(first, last, shown);
-        for (int line = first; line <= last; ++line)
-            layer_lines[static_cast<std::size_t>(line)] = key;
+        ++layer_drawings_made;
+        for (int line = first; line <= last; ++line) {
+            layer_lines[at(line)] = key;
+            layer_drawings[at(line)] = layer_drawings_made;
+        }
     }
     const int left = 8 - (batch_scroll_x & 7);
     for (int line = first; line <= last; ++line)
