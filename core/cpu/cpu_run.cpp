@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/bus/bus.h"
+#include "core/bus/ppu_registers.h"
 #include "core/cpu/cpu.h"
 #include "core/cpu/wait_loop.h"
 #include "core/ppu/scanline.h"
@@ -43,8 +44,6 @@ struct Registers {
         s = record.s;
         cycles_left = record.cycles_left;
         code_slot = NO_SLOT;
-        // A budget end may have run an interrupt or changed the machine.
-        loop_pass_reset();
     }
 
     // P, from p for the other flags and nz for N and Z.
@@ -542,13 +541,20 @@ inline void execute(Registers& r, Byte opcode) {
 // Step 6: the budget is spent. Returns true when the loop must stop.
 bool end_of_budget(Cpu6502& cpu) {
     if (cpu_budget_observer != nullptr) cpu_budget_observer(cpu);
+    const std::int32_t ended_at = cpu.cycles_left;
+    const std::uint8_t status = ppu_status;
+    bool quiet = true;
     // The window thread's Reset and register edits land here, between two instructions.
-    if (hold_request.load(std::memory_order_relaxed) != 0) hold_point(cpu);
+    if (hold_request.load(std::memory_order_relaxed) != 0) {
+        hold_point(cpu);
+        quiet = false;
+    }
     std::uint8_t request = REQ_NONE;
     if (cpu.cli_pending != 0) {
         request = cpu.pending_interrupt;
         cpu.cycles_left += cpu.saved_cycles - 1;
         cpu.cli_pending = 0;
+        quiet = false;
     } else {
         request = scanline_hook(cpu);
         // A reload, not a carry: the overshoot below zero is dropped.
@@ -556,6 +562,11 @@ bool end_of_budget(Cpu6502& cpu) {
     }
     if (request == REQ_QUIT) return true;
     cpu_interrupt(cpu, request);
+    // A wait loop's pass runs on across a budget end that changed nothing it can read.
+    if (quiet && request == REQ_NONE && ppu_status == status)
+        loop_budget_reloaded(ended_at, cpu.period);
+    else
+        loop_pass_reset();
     return false;
 }
 

@@ -86,12 +86,15 @@ bool counting_loop(PageEntry entry, unsigned target, unsigned back) {
 // Two passes in one budget that leave the same registers and status repeat
 // for ever: nothing else runs until the budget ends. Whole passes are
 // charged; the last, partial one is stepped.
-LoopResult skip_repeats(std::uint64_t registers, LoopResult state, unsigned back) {
+LoopResult skip_repeats(std::uint64_t registers, LoopResult state, const LoopSite& site) {
+    const unsigned back = site.back;
     LoopPass& last = last_pass;
     if (last.back == back && last.registers == registers && last.status == ppu_status &&
         state.cycles_left > 0) {
+        // Exactly one pass's cycles: control never left the loop in between,
+        // for leaving it and coming back always costs more.
         const std::int32_t pass = last.cycles_left - state.cycles_left;
-        if (pass > 0) state.cycles_left -= (state.cycles_left - 1) / pass * pass;
+        if (pass == site.pass_cycles) state.cycles_left -= (state.cycles_left - 1) / pass * pass;
     }
     last = {back, registers, ppu_status, state.cycles_left};
     return state;
@@ -122,38 +125,51 @@ void loop_watch_reset() {
 
 void loop_pass_reset() { last_pass.back = 0x10000; }
 
+void loop_budget_reloaded(std::int32_t ended_at, std::int32_t period) {
+    last_pass.cycles_left += period - ended_at;
+}
+
 LoopResult loop_skip(std::uint64_t registers, std::int32_t cycles_left, unsigned back,
                      unsigned target, PageEntry entry) {
     const LoopResult state{static_cast<std::uint8_t>(registers >> 8),
                            static_cast<std::uint8_t>(registers >> 16),
                            static_cast<unsigned>(registers >> 40), cycles_left};
     LoopSite& site = loop_sites[back % LOOP_SITES];
-    if (site.back != back || site.entry != entry)
-        site = {back, entry, loop_kind(entry, target, back)};
+    if (site.back != back || site.entry != entry) site = loop_site(entry, target, back);
     switch (site.kind) {
-        case LoopKind::repeating: return skip_repeats(registers, state, back);
+        case LoopKind::repeating: return skip_repeats(registers, state, site);
         case LoopKind::counting: return skip_count(state, page_byte(entry, target));
         case LoopKind::none: break;
     }
     return state;
 }
 
-LoopKind loop_kind(PageEntry entry, unsigned target, unsigned back) {
-    if (target > back || (target >> 13) != (back >> 13) || target < 0x8000) return LoopKind::none;
-    if (counting_loop(entry, target, back)) return LoopKind::counting;
-    unsigned at = target;
-    while (at < back) {
-        const Step step = steps[page_byte(entry, at)];
-        if (step == Step::barred) return LoopKind::none;
+LoopSite loop_site(PageEntry entry, unsigned target, unsigned back) {
+    LoopSite site{back, entry, LoopKind::none, 0};
+    if (target > back || (target >> 13) != (back >> 13) || target < 0x8000) return site;
+    if (counting_loop(entry, target, back)) {
+        site.kind = LoopKind::counting;
+        return site;
+    }
+    const std::uint8_t closing = page_byte(entry, back);
+    // A taken branch costs one cycle more; JMP costs what the table says.
+    std::int32_t cycles = cycle_table[closing] + (closing == 0x4C ? 0 : 1);
+    for (unsigned at = target; at < back;) {
+        const std::uint8_t opcode = page_byte(entry, at);
+        const Step step = steps[opcode];
+        if (step == Step::barred) return site;
         const unsigned next = at + 1 + static_cast<unsigned>(operand_bytes(step));
-        if (next > back) return LoopKind::none;
+        if (next > back) return site;
         if (step == Step::absolute || step == Step::indexed) {
             const unsigned base = page_word(entry, at + 1);
-            if (!quiet_read(base, step == Step::indexed ? 0xFF : 0)) return LoopKind::none;
+            if (!quiet_read(base, step == Step::indexed ? 0xFF : 0)) return site;
         }
+        cycles += cycle_table[opcode];
         at = next;
     }
-    return LoopKind::repeating;
+    site.kind = LoopKind::repeating;
+    site.pass_cycles = cycles;
+    return site;
 }
 
 }  // namespace tarnwick

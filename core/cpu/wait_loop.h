@@ -23,6 +23,8 @@ struct LoopSite {
     unsigned back = 0x10000;  // address of the branch or jump; none yet
     PageEntry entry = 0;      // the ROM mapped there when it was looked at
     LoopKind kind = LoopKind::none;
+    // Cycles of one pass of a repeating loop, its jump back included.
+    std::int32_t pass_cycles = 0;
 };
 
 // What a skip leaves: the registers a counting loop steps, and the budget.
@@ -40,11 +42,15 @@ extern LoopSite loop_sites[LOOP_SITES];
 // wait_loop.cpp
 // Forgets every loop: at the start of a run, whose ROM may be another.
 void loop_watch_reset();
-// Forgets the pass under way: at each budget end, which may run an interrupt.
+// Forgets the pass under way: at a budget end that ran an interrupt or may
+// have changed what a loop reads.
 void loop_pass_reset();
+// The budget was reloaded from `ended_at` to `period` and nothing a loop
+// reads changed: the pass under way goes on, its cycles counted across.
+void loop_budget_reloaded(std::int32_t ended_at, std::int32_t period);
 // What the loop from `target` back to the branch or jump at `back` is, both
 // in the ROM slot that `entry` maps. Its bytes are read through `entry`.
-LoopKind loop_kind(PageEntry entry, unsigned target, unsigned back);
+LoopSite loop_site(PageEntry entry, unsigned target, unsigned back);
 // Control went back from `back` to `target`: charges the whole passes that
 // end inside the budget, and steps the counter of a counting loop with them.
 // `registers` holds A, X, Y, S and P in bytes 0-4 and from bit 40 on N and

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "core/bus/ppu_registers.h"
 #include "core/cpu/cpu.h"
 #include "core/seam.h"
@@ -22,20 +23,28 @@ struct BudgetEnd {
     std::uint16_t pc;
     std::uint8_t a, x, y, p, s;
     std::int32_t cycles_left;
+    std::uint64_t ram;  // a digest of internal RAM
     bool operator==(const BudgetEnd&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const BudgetEnd& end) {
     return out << "pc=" << end.pc << " a=" << int{end.a} << " x=" << int{end.x}
                << " y=" << int{end.y} << " p=" << int{end.p} << " s=" << int{end.s}
-               << " cycles_left=" << end.cycles_left;
+               << " cycles_left=" << end.cycles_left << " ram=" << end.ram;
 }
 
 std::vector<BudgetEnd> budget_ends;
 std::size_t budgets_wanted = 0;
 
+std::uint64_t ram_digest() {
+    std::uint64_t digest = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t byte : cpu_ram) digest = (digest ^ byte) * 0x100000001B3ULL;
+    return digest;
+}
+
 void record_budget_end(const Cpu6502& cpu) {
-    budget_ends.push_back({cpu.pc, cpu.a, cpu.x, cpu.y, cpu.p, cpu.s, cpu.cycles_left});
+    budget_ends.push_back(
+        {cpu.pc, cpu.a, cpu.x, cpu.y, cpu.p, cpu.s, cpu.cycles_left, ram_digest()});
     if (budget_ends.size() >= budgets_wanted) run_flag = 0;
 }
 
@@ -107,6 +116,13 @@ const LoopCase loop_cases[] = {
     {"ControllerPortShifts", {0xAD, 0x16, 0x40, 0xD0, 0xFB, 0x4C, 0x00, 0x80}, {}, {}, 300},
     // LDA $4010,X; BNE -5; JMP $8000: what X may reach includes the port.
     {"IndexedSpanOverThePort", {0xBD, 0x10, 0x40, 0xD0, 0xFB, 0x4C, 0x00, 0x80}, {}, {}, 300},
+    // LDX #$0E; INX; CPX #$10; BNE -5; INC $11; JMP $8000: the loop is left
+    // and entered again with the registers it had, but RAM has moved on.
+    {"LeftAndEnteredAgain",
+     {0xA2, 0x0E, 0xE8, 0xE0, 0x10, 0xD0, 0xFB, 0xE6, 0x11, 0x4C, 0x00, 0x80},
+     {},
+     {},
+     300},
     // INC $10; BNE -4; JMP $8000: a write in the loop.
     {"LoopThatWrites", {0xE6, 0x10, 0xD0, 0xFC, 0x4C, 0x00, 0x80}, {}, {}, 300},
 };
