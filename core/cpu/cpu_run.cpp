@@ -18,7 +18,8 @@ using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
-constexpr unsigned NO_SLOT = 8;
+// Never a slot number, not even that of $10000, where pc may stand for a moment.
+constexpr unsigned NO_SLOT = 15;
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -83,11 +84,15 @@ inline void write(Registers& r, Word address, Byte value) {
 // Operands and effective addresses. Every operand byte is the one the bus
 // shows at its address: ROM through the kept page entry, RAM inline.
 
+// Past $FFFF pc stands at $10000 until the next fetch, which wraps it: the
+// kept slot never matches there, and every other use of pc cuts it to 16 bits.
 inline Byte fetch(Registers& r) {
-    const unsigned at = r.pc;
-    r.pc = (at + 1) & 0xFFFF;
+    unsigned at = r.pc;
+    r.pc = at + 1;
     if (at >> 13 == r.code_slot) [[likely]]
         return page_byte(r.code_entry, at);
+    at &= 0xFFFF;
+    r.pc = at + 1;
     if (at >= 0x8000) {
         r.code_slot = at >> 13;
         r.code_entry = cpu_pages[r.code_slot];
@@ -101,7 +106,7 @@ inline Byte fetch(Registers& r) {
 inline Word fetch_word(Registers& r) {
     const unsigned at = r.pc;
     if (at >> 13 == r.code_slot && (at & 0x1FFF) != 0x1FFF) [[likely]] {
-        r.pc = (at + 2) & 0xFFFF;
+        r.pc = at + 2;
         return page_word(r.code_entry, at);
     }
     const Byte low = fetch(r);

@@ -189,6 +189,23 @@ TEST_F(WaitLoopRunTest, ClearedRunFlagStopsASkippedSpin) {
     EXPECT_EQ(cpu.pc, LOOP);
 }
 
+// Untraced, as in a normal run: an operand at $FFFF, then on at $0000.
+TEST_F(WaitLoopRunTest, UntracedRunWrapsFromFFFFIntoRam) {
+    patch_rom(0xFFFE, {0xA9, 0x55});    // LDA #$55
+    place(0x0000, {0x4C, 0x00, 0x00});  // JMP $0000
+    cpu.pc = 0xFFFE;
+    budget_ends.clear();
+    budgets_wanted = 1;
+    cpu_budget_observer = record_budget_end;
+    cpu_run(cpu);
+    cpu_budget_observer = nullptr;
+    EXPECT_EQ(cpu.a, 0x55);
+    EXPECT_EQ(cpu.pc, 0x0000);
+    // 2 cycles, then 33 jumps of 3 end the budget at -1.
+    ASSERT_EQ(budget_ends.size(), 1u);
+    EXPECT_EQ(budget_ends[0].cycles_left, -1);
+}
+
 // A traced run sees every instruction: 34 three-cycle jumps end a 100-cycle budget.
 TEST_F(WaitLoopRunTest, TracedRunsStepEveryPass) {
     static int seen = 0;
