@@ -381,8 +381,6 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
         const int row = flip_y ? top + height - 1 - line : line - top;
         // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
         const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
-        // A row without a pixel changes nothing.
-        if ((pattern[0] | pattern[8]) == 0) continue;
         const unsigned low = flip_x ? reversed_bits[pattern[0]] : pattern[0];
         const unsigned high = flip_x ? reversed_bits[pattern[8]] : pattern[8];
         draw_sprite_row(out, words, low, high, behind);
