@@ -17,6 +17,9 @@ extern std::atomic<std::uint32_t> pause_flag;
 extern std::atomic<std::uint32_t> hold_request;
 // The run's frame buffer; null while no emulation runs.
 extern FrameBuffer* frame_buffer;
+// On in every program; the exactness tests turn it off to run each shortcut's
+// plain counterpart and compare the two. Set only while no emulation runs.
+extern bool fast_paths_enabled;
 
 // Defined by host/display: hand the finished frame to the presenter.
 void present_frame();

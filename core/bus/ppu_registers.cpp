@@ -34,14 +34,21 @@ void advance_vram_addr() {
     }
 }
 
-void store_vram(std::uint16_t address, std::uint8_t value) {
+// Only a change moves the epoch on: many programs write the same bytes again every frame.
+void put_vram(std::uint32_t address, std::uint8_t value) {
+    if (vram[address] == value) return;
     vram[address] = value;
+    ++vram_epoch;
+}
+
+void store_vram(std::uint16_t address, std::uint8_t value) {
+    put_vram(address, value);
     if ((address & 0x3000) == 0x2000) {
         // Masked so that a stray mirror distance from a mapper stays inside VRAM.
-        vram[(address ^ nametable_mirror_xor) & PPU_ADDRESS_MASK] = value;
+        put_vram((address ^ nametable_mirror_xor) & PPU_ADDRESS_MASK, value);
     } else if (address == 0x3F00 || address == 0x3F10) {
         // Colour 0 of every palette is one colour: the backdrop.
-        for (std::uint16_t entry = 0x3F00; entry < 0x3F20; entry += 4) vram[entry] = value;
+        for (std::uint16_t entry = 0x3F00; entry < 0x3F20; entry += 4) put_vram(entry, value);
     }
 }
 

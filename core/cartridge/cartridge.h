@@ -27,6 +27,10 @@ extern std::uint8_t* prg_rom;
 extern std::uint8_t* chr_rom;
 // The whole 16 KB PPU address space.
 extern std::uint8_t* vram;
+// Moves on with every write that changes a byte of the PPU address space and
+// with every load or release of a cartridge: while it holds, vram holds
+// what it held.
+extern std::uint64_t vram_epoch;
 // 8 KB cartridge RAM at $6000-$7FFF; null when the header asks for none.
 extern std::uint8_t* sram;
 // Header byte 4.

@@ -16,6 +16,7 @@ namespace tarnwick {
 std::uint8_t* prg_rom = nullptr;
 std::uint8_t* chr_rom = nullptr;
 std::uint8_t* vram = nullptr;
+std::uint64_t vram_epoch = 1;
 std::uint8_t* sram = nullptr;
 std::int32_t prg_count = 0;
 std::int32_t chr_count = 0;
@@ -159,6 +160,7 @@ int cartridge_load(const char* path) {
     if (trainer_present && sram != nullptr)
         std::memcpy(sram + TRAINER_OFFSET, trainer, sizeof trainer);
     mapper_init(mapper_number);
+    ++vram_epoch;
     return 0;
 }
 
@@ -168,6 +170,7 @@ void cartridge_free() {
     release(sram);
     release(vram);
     park_page_tables();
+    ++vram_epoch;
 }
 
 }  // namespace tarnwick

@@ -30,15 +30,42 @@ constexpr std::uint8_t FLAG_B = 0x10, FLAG_U = 0x20, FLAG_V = 0x40, FLAG_N = 0x8
 
 // Called before each instruction when installed; returning false stops the loop.
 using CpuTraceHook = bool (*)(const Cpu6502& cpu);
+// Called with the record up to date each time a budget is spent, before the scanline hook.
+using CpuBudgetObserver = void (*)(const Cpu6502& cpu);
+
+// Cycles charged per opcode byte before it runs. The absolute,X forms of
+// ORA, AND, EOR, ADC, CMP and SBC ($1D ... $FD) cost 5; no page-crossing
+// penalty is ever added.
+// clang-format off
+inline constexpr std::uint8_t cycle_table[256] = {
+    //      x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
+    /* 0x */ 7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,
+    /* 1x */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+    /* 2x */ 6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,
+    /* 3x */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+    /* 4x */ 6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,
+    /* 5x */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+    /* 6x */ 6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,
+    /* 7x */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+    /* 8x */ 2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,
+    /* 9x */ 2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,
+    /* Ax */ 2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,
+    /* Bx */ 2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 5, 4, 4, 4, 4,
+    /* Cx */ 2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,
+    /* Dx */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+    /* Ex */ 2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,
+    /* Fx */ 2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,
+};
+// clang-format on
 
 // The one CPU record of the machine.
 extern Cpu6502 main_cpu;
-// Cycles charged per opcode byte.
-extern const std::uint8_t cycle_table[256];
 // N and Z for each result byte.
 extern const std::uint8_t zn_table[256];
 // Per-instruction hook for tracing and instruction limits; null in normal runs.
 extern CpuTraceHook cpu_trace_hook;
+// Sees every budget end; null in normal runs, set by the exactness tests.
+extern CpuBudgetObserver cpu_budget_observer;
 
 // cpu.cpp
 void cpu_reset(Cpu6502& cpu);

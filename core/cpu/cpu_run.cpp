@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "core/bus/bus.h"
+#include "core/bus/ppu_registers.h"
 #include "core/cpu/cpu.h"
+#include "core/cpu/wait_loop.h"
 #include "core/ppu/scanline.h"
 #include "core/seam.h"
 
@@ -16,8 +18,8 @@ using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
-constexpr unsigned NO_SLOT = 8;
-
+// Never a slot number, not even that of $10000, where pc may stand for a moment.
+constexpr unsigned NO_SLOT = 15;
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -69,6 +71,8 @@ struct Registers {
     // kept while nothing can have remapped it.
     unsigned code_slot = NO_SLOT;
     PageEntry code_entry = 0;
+    // Whether wait loops are skipped through; traced runs step every instruction.
+    bool skip_loops = false;
 };
 
 // Only writes reach a mapper, and internal RAM has none.
@@ -80,11 +84,15 @@ inline void write(Registers& r, Word address, Byte value) {
 // Operands and effective addresses. Every operand byte is the one the bus
 // shows at its address: ROM through the kept page entry, RAM inline.
 
+// Past $FFFF pc stands at $10000 until the next fetch, which wraps it: the
+// kept slot never matches there, and every other use of pc cuts it to 16 bits.
 inline Byte fetch(Registers& r) {
-    const unsigned at = r.pc;
-    r.pc = (at + 1) & 0xFFFF;
+    unsigned at = r.pc;
+    r.pc = at + 1;
     if (at >> 13 == r.code_slot) [[likely]]
         return page_byte(r.code_entry, at);
+    at &= 0xFFFF;
+    r.pc = at + 1;
     if (at >= 0x8000) {
         r.code_slot = at >> 13;
         r.code_entry = cpu_pages[r.code_slot];
@@ -98,7 +106,7 @@ inline Byte fetch(Registers& r) {
 inline Word fetch_word(Registers& r) {
     const unsigned at = r.pc;
     if (at >> 13 == r.code_slot && (at & 0x1FFF) != 0x1FFF) [[likely]] {
-        r.pc = (at + 2) & 0xFFFF;
+        r.pc = at + 2;
         return page_word(r.code_entry, at);
     }
     const Byte low = fetch(r);
@@ -252,6 +260,24 @@ inline void modify(Registers& r, Word address) {
     write(r, address, Operation(r, bus_read(address)));
 }
 
+// Wait loops. A program waiting for an interrupt spins until the budget
+// ends; charging the spin's cycles at once leaves the budget to end on the
+// same instruction, in the same state, as stepping would.
+
+// Control went back from the instruction at `back` to pc.
+inline void jumped_back(Registers& r, unsigned back) {
+    if (!r.skip_loops || back >> 13 != r.code_slot || loop_known_dull(back, r.code_entry)) return;
+    // Packed here, so that the registers need no home in memory for the call.
+    const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
+                                    std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
+                                    std::uint64_t{r.p} << 32 | std::uint64_t{r.nz} << 40;
+    const LoopResult after = loop_skip(registers, r.cycles_left, back, r.pc, r.code_entry);
+    r.x = after.x;
+    r.y = after.y;
+    r.nz = after.nz;
+    r.cycles_left = after.cycles_left;
+}
+
 // Branches and jumps.
 
 // The offset byte is read only when the branch is taken; crossing a page costs nothing.
@@ -261,8 +287,16 @@ inline void branch(Registers& r, bool taken) {
         return;
     }
     const auto offset = static_cast<std::int8_t>(fetch(r));
+    const unsigned back = (r.pc - 2) & 0xFFFF;
     r.pc = Word(r.pc + offset);
     --r.cycles_left;
+    if (offset < 0) jumped_back(r, back);
+}
+
+inline void jmp(Registers& r) {
+    const unsigned back = (r.pc - 1) & 0xFFFF;
+    r.pc = absolute(r);
+    if (r.pc <= back) jumped_back(r, back);
 }
 
 // The high byte comes from pointer + 1 with a full carry: JMP ($30FF) reads $30FF and $3100.
@@ -336,181 +370,196 @@ void report_bad_opcode(Registers& r) {
     r.record.trace_request = 1;
 }
 
-inline void bad_opcode(Registers& r) {
+inline void bad_opcode(Registers& r, Byte opcode) {
+    r.cycles_left -= cycle_table[opcode];
     if (r.record.report_bad_opcodes != 0) report_bad_opcode(r);
+}
+
+// Each case charges its own cost, a constant, before it runs.
+template <Byte Opcode>
+inline void charge(Registers& r) {
+    r.cycles_left -= cycle_table[Opcode];
 }
 
 // Step 4 of the loop: one case per documented opcode, the rest to bad_opcode.
 inline void execute(Registers& r, Byte opcode) {
     // clang-format off
     switch (opcode) {
-        case 0x00: brk(r); break;
-        case 0x01: ora(r, bus_read(indirect_x(r))); break;
-        case 0x05: ora(r, cpu_ram[zero_page(r)]); break;
-        case 0x06: modify_zero_page<asl>(r, zero_page(r)); break;
-        case 0x08: push(r, r.status()); break;
-        case 0x09: ora(r, immediate(r)); break;
-        case 0x0A: r.a = asl(r, r.a); break;
-        case 0x0D: ora(r, bus_read(absolute(r))); break;
-        case 0x0E: modify<asl>(r, absolute(r)); break;
-        case 0x10: branch(r, !r.negative()); break;
-        case 0x11: ora(r, bus_read(indirect_y(r))); break;
-        case 0x15: ora(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x16: modify_zero_page<asl>(r, zero_page_x(r)); break;
-        case 0x18: r.p &= Byte(~FLAG_C); break;
-        case 0x19: ora(r, bus_read(absolute_y(r))); break;
-        case 0x1D: ora(r, bus_read(absolute_x(r))); break;
-        case 0x1E: modify<asl>(r, absolute_x(r)); break;
-        case 0x20: jsr(r); break;
-        case 0x21: and_(r, bus_read(indirect_x(r))); break;
-        case 0x24: bit(r, cpu_ram[zero_page(r)]); break;
-        case 0x25: and_(r, cpu_ram[zero_page(r)]); break;
-        case 0x26: modify_zero_page<rol>(r, zero_page(r)); break;
-        case 0x28: plp(r); break;
-        case 0x29: and_(r, immediate(r)); break;
-        case 0x2A: r.a = rol(r, r.a); break;
-        case 0x2C: bit(r, bus_read(absolute(r))); break;
-        case 0x2D: and_(r, bus_read(absolute(r))); break;
-        case 0x2E: modify<rol>(r, absolute(r)); break;
-        case 0x30: branch(r, r.negative()); break;
-        case 0x31: and_(r, bus_read(indirect_y(r))); break;
-        case 0x35: and_(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x36: modify_zero_page<rol>(r, zero_page_x(r)); break;
-        case 0x38: r.p |= FLAG_C; break;
-        case 0x39: and_(r, bus_read(absolute_y(r))); break;
-        case 0x3D: and_(r, bus_read(absolute_x(r))); break;
-        case 0x3E: modify<rol>(r, absolute_x(r)); break;
-        case 0x40: rti(r); break;
-        case 0x41: eor(r, bus_read(indirect_x(r))); break;
-        case 0x45: eor(r, cpu_ram[zero_page(r)]); break;
-        case 0x46: modify_zero_page<lsr>(r, zero_page(r)); break;
-        case 0x48: push(r, r.a); break;
-        case 0x49: eor(r, immediate(r)); break;
-        case 0x4A: r.a = lsr(r, r.a); break;
-        case 0x4C: r.pc = absolute(r); break;
-        case 0x4D: eor(r, bus_read(absolute(r))); break;
-        case 0x4E: modify<lsr>(r, absolute(r)); break;
-        case 0x50: branch(r, (r.p & FLAG_V) == 0); break;
-        case 0x51: eor(r, bus_read(indirect_y(r))); break;
-        case 0x55: eor(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x56: modify_zero_page<lsr>(r, zero_page_x(r)); break;
-        case 0x58: cli(r); break;
-        case 0x59: eor(r, bus_read(absolute_y(r))); break;
-        case 0x5D: eor(r, bus_read(absolute_x(r))); break;
-        case 0x5E: modify<lsr>(r, absolute_x(r)); break;
-        case 0x60: rts(r); break;
-        case 0x61: adc(r, bus_read(indirect_x(r))); break;
-        case 0x65: adc(r, cpu_ram[zero_page(r)]); break;
-        case 0x66: modify_zero_page<ror>(r, zero_page(r)); break;
-        case 0x68: lda(r, pull(r)); break;
-        case 0x69: adc(r, immediate(r)); break;
-        case 0x6A: r.a = ror(r, r.a); break;
-        case 0x6C: jmp_indirect(r); break;
-        case 0x6D: adc(r, bus_read(absolute(r))); break;
-        case 0x6E: modify<ror>(r, absolute(r)); break;
-        case 0x70: branch(r, (r.p & FLAG_V) != 0); break;
-        case 0x71: adc(r, bus_read(indirect_y(r))); break;
-        case 0x75: adc(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x76: modify_zero_page<ror>(r, zero_page_x(r)); break;
-        case 0x78: r.p |= FLAG_I; break;
-        case 0x79: adc(r, bus_read(absolute_y(r))); break;
-        case 0x7D: adc(r, bus_read(absolute_x(r))); break;
-        case 0x7E: modify<ror>(r, absolute_x(r)); break;
-        case 0x81: write(r, indirect_x(r), r.a); break;
-        case 0x84: cpu_ram[zero_page(r)] = r.y; break;
-        case 0x85: cpu_ram[zero_page(r)] = r.a; break;
-        case 0x86: cpu_ram[zero_page(r)] = r.x; break;
-        case 0x88: ldy(r, Byte(r.y - 1)); break;
-        case 0x8A: lda(r, r.x); break;
-        case 0x8C: write(r, absolute(r), r.y); break;
-        case 0x8D: write(r, absolute(r), r.a); break;
-        case 0x8E: write(r, absolute(r), r.x); break;
-        case 0x90: branch(r, (r.p & FLAG_C) == 0); break;
-        case 0x91: write(r, indirect_y(r), r.a); break;
-        case 0x94: cpu_ram[zero_page_x(r)] = r.y; break;
-        case 0x95: cpu_ram[zero_page_x(r)] = r.a; break;
-        case 0x96: cpu_ram[zero_page_y(r)] = r.x; break;
-        case 0x98: lda(r, r.y); break;
-        case 0x99: write(r, absolute_y(r), r.a); break;
-        case 0x9A: r.s = r.x; break;
-        case 0x9D: write(r, absolute_x(r), r.a); break;
-        case 0xA0: ldy(r, immediate(r)); break;
-        case 0xA1: lda(r, bus_read(indirect_x(r))); break;
-        case 0xA2: ldx(r, immediate(r)); break;
-        case 0xA4: ldy(r, cpu_ram[zero_page(r)]); break;
-        case 0xA5: lda(r, cpu_ram[zero_page(r)]); break;
-        case 0xA6: ldx(r, cpu_ram[zero_page(r)]); break;
-        case 0xA8: ldy(r, r.a); break;
-        case 0xA9: lda(r, immediate(r)); break;
-        case 0xAA: ldx(r, r.a); break;
-        case 0xAC: ldy(r, bus_read(absolute(r))); break;
-        case 0xAD: lda(r, bus_read(absolute(r))); break;
-        case 0xAE: ldx(r, bus_read(absolute(r))); break;
-        case 0xB0: branch(r, (r.p & FLAG_C) != 0); break;
-        case 0xB1: lda(r, bus_read(indirect_y(r))); break;
-        case 0xB4: ldy(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xB5: lda(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xB6: ldx(r, cpu_ram[zero_page_y(r)]); break;
-        case 0xB8: r.p &= Byte(~FLAG_V); break;
-        case 0xB9: lda(r, bus_read(absolute_y(r))); break;
-        case 0xBA: ldx(r, r.s); break;
-        case 0xBC: ldy(r, bus_read(absolute_x(r))); break;
-        case 0xBD: lda(r, bus_read(absolute_x(r))); break;
-        case 0xBE: ldx(r, bus_read(absolute_y(r))); break;
-        case 0xC0: compare(r, r.y, immediate(r)); break;
-        case 0xC1: compare(r, r.a, bus_read(indirect_x(r))); break;
-        case 0xC4: compare(r, r.y, cpu_ram[zero_page(r)]); break;
-        case 0xC5: compare(r, r.a, cpu_ram[zero_page(r)]); break;
-        case 0xC6: modify_zero_page<dec>(r, zero_page(r)); break;
-        case 0xC8: ldy(r, Byte(r.y + 1)); break;
-        case 0xC9: compare(r, r.a, immediate(r)); break;
-        case 0xCA: ldx(r, Byte(r.x - 1)); break;
-        case 0xCC: compare(r, r.y, bus_read(absolute(r))); break;
-        case 0xCD: compare(r, r.a, bus_read(absolute(r))); break;
-        case 0xCE: modify<dec>(r, absolute(r)); break;
-        case 0xD0: branch(r, !r.zero()); break;
-        case 0xD1: compare(r, r.a, bus_read(indirect_y(r))); break;
-        case 0xD5: compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
-        case 0xD6: modify_zero_page<dec>(r, zero_page_x(r)); break;
-        case 0xD8: r.p &= Byte(~FLAG_D); break;
-        case 0xD9: compare(r, r.a, bus_read(absolute_y(r))); break;
-        case 0xDD: compare(r, r.a, bus_read(absolute_x(r))); break;
-        case 0xDE: modify<dec>(r, absolute_x(r)); break;
-        case 0xE0: compare(r, r.x, immediate(r)); break;
-        case 0xE1: sbc(r, bus_read(indirect_x(r))); break;
-        case 0xE4: compare(r, r.x, cpu_ram[zero_page(r)]); break;
-        case 0xE5: sbc(r, cpu_ram[zero_page(r)]); break;
-        case 0xE6: modify_zero_page<inc>(r, zero_page(r)); break;
-        case 0xE8: ldx(r, Byte(r.x + 1)); break;
-        case 0xE9: sbc(r, immediate(r)); break;
-        case 0xEA: break;
-        case 0xEC: compare(r, r.x, bus_read(absolute(r))); break;
-        case 0xED: sbc(r, bus_read(absolute(r))); break;
-        case 0xEE: modify<inc>(r, absolute(r)); break;
-        case 0xF0: branch(r, r.zero()); break;
-        case 0xF1: sbc(r, bus_read(indirect_y(r))); break;
-        case 0xF5: sbc(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xF6: modify_zero_page<inc>(r, zero_page_x(r)); break;
-        case 0xF8: r.p |= FLAG_D; break;
-        case 0xF9: sbc(r, bus_read(absolute_y(r))); break;
-        case 0xFD: sbc(r, bus_read(absolute_x(r))); break;
-        case 0xFE: modify<inc>(r, absolute_x(r)); break;
+        case 0x00: charge<0x00>(r); brk(r); break;
+        case 0x01: charge<0x01>(r); ora(r, bus_read(indirect_x(r))); break;
+        case 0x05: charge<0x05>(r); ora(r, cpu_ram[zero_page(r)]); break;
+        case 0x06: charge<0x06>(r); modify_zero_page<asl>(r, zero_page(r)); break;
+        case 0x08: charge<0x08>(r); push(r, r.status()); break;
+        case 0x09: charge<0x09>(r); ora(r, immediate(r)); break;
+        case 0x0A: charge<0x0A>(r); r.a = asl(r, r.a); break;
+        case 0x0D: charge<0x0D>(r); ora(r, bus_read(absolute(r))); break;
+        case 0x0E: charge<0x0E>(r); modify<asl>(r, absolute(r)); break;
+        case 0x10: charge<0x10>(r); branch(r, !r.negative()); break;
+        case 0x11: charge<0x11>(r); ora(r, bus_read(indirect_y(r))); break;
+        case 0x15: charge<0x15>(r); ora(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x16: charge<0x16>(r); modify_zero_page<asl>(r, zero_page_x(r)); break;
+        case 0x18: charge<0x18>(r); r.p &= Byte(~FLAG_C); break;
+        case 0x19: charge<0x19>(r); ora(r, bus_read(absolute_y(r))); break;
+        case 0x1D: charge<0x1D>(r); ora(r, bus_read(absolute_x(r))); break;
+        case 0x1E: charge<0x1E>(r); modify<asl>(r, absolute_x(r)); break;
+        case 0x20: charge<0x20>(r); jsr(r); break;
+        case 0x21: charge<0x21>(r); and_(r, bus_read(indirect_x(r))); break;
+        case 0x24: charge<0x24>(r); bit(r, cpu_ram[zero_page(r)]); break;
+        case 0x25: charge<0x25>(r); and_(r, cpu_ram[zero_page(r)]); break;
+        case 0x26: charge<0x26>(r); modify_zero_page<rol>(r, zero_page(r)); break;
+        case 0x28: charge<0x28>(r); plp(r); break;
+        case 0x29: charge<0x29>(r); and_(r, immediate(r)); break;
+        case 0x2A: charge<0x2A>(r); r.a = rol(r, r.a); break;
+        case 0x2C: charge<0x2C>(r); bit(r, bus_read(absolute(r))); break;
+        case 0x2D: charge<0x2D>(r); and_(r, bus_read(absolute(r))); break;
+        case 0x2E: charge<0x2E>(r); modify<rol>(r, absolute(r)); break;
+        case 0x30: charge<0x30>(r); branch(r, r.negative()); break;
+        case 0x31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); break;
+        case 0x35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); break;
+        case 0x38: charge<0x38>(r); r.p |= FLAG_C; break;
+        case 0x39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); break;
+        case 0x3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); break;
+        case 0x3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); break;
+        case 0x40: charge<0x40>(r); rti(r); break;
+        case 0x41: charge<0x41>(r); eor(r, bus_read(indirect_x(r))); break;
+        case 0x45: charge<0x45>(r); eor(r, cpu_ram[zero_page(r)]); break;
+        case 0x46: charge<0x46>(r); modify_zero_page<lsr>(r, zero_page(r)); break;
+        case 0x48: charge<0x48>(r); push(r, r.a); break;
+        case 0x49: charge<0x49>(r); eor(r, immediate(r)); break;
+        case 0x4A: charge<0x4A>(r); r.a = lsr(r, r.a); break;
+        case 0x4C: charge<0x4C>(r); jmp(r); break;
+        case 0x4D: charge<0x4D>(r); eor(r, bus_read(absolute(r))); break;
+        case 0x4E: charge<0x4E>(r); modify<lsr>(r, absolute(r)); break;
+        case 0x50: charge<0x50>(r); branch(r, (r.p & FLAG_V) == 0); break;
+        case 0x51: charge<0x51>(r); eor(r, bus_read(indirect_y(r))); break;
+        case 0x55: charge<0x55>(r); eor(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x56: charge<0x56>(r); modify_zero_page<lsr>(r, zero_page_x(r)); break;
+        case 0x58: charge<0x58>(r); cli(r); break;
+        case 0x59: charge<0x59>(r); eor(r, bus_read(absolute_y(r))); break;
+        case 0x5D: charge<0x5D>(r); eor(r, bus_read(absolute_x(r))); break;
+        case 0x5E: charge<0x5E>(r); modify<lsr>(r, absolute_x(r)); break;
+        case 0x60: charge<0x60>(r); rts(r); break;
+        case 0x61: charge<0x61>(r); adc(r, bus_read(indirect_x(r))); break;
+        case 0x65: charge<0x65>(r); adc(r, cpu_ram[zero_page(r)]); break;
+        case 0x66: charge<0x66>(r); modify_zero_page<ror>(r, zero_page(r)); break;
+        case 0x68: charge<0x68>(r); lda(r, pull(r)); break;
+        case 0x69: charge<0x69>(r); adc(r, immediate(r)); break;
+        case 0x6A: charge<0x6A>(r); r.a = ror(r, r.a); break;
+        case 0x6C: charge<0x6C>(r); jmp_indirect(r); break;
+        case 0x6D: charge<0x6D>(r); adc(r, bus_read(absolute(r))); break;
+        case 0x6E: charge<0x6E>(r); modify<ror>(r, absolute(r)); break;
+        case 0x70: charge<0x70>(r); branch(r, (r.p & FLAG_V) != 0); break;
+        case 0x71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); break;
+        case 0x75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); break;
+        case 0x76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); break;
+        case 0x78: charge<0x78>(r); r.p |= FLAG_I; break;
+        case 0x79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); break;
+        case 0x7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); break;
+        case 0x7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); break;
+        case 0x81: charge<0x81>(r); write(r, indirect_x(r), r.a); break;
+        case 0x84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; break;
+        case 0x85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; break;
+        case 0x86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; break;
+        case 0x88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); break;
+        case 0x8A: charge<0x8A>(r); lda(r, r.x); break;
+        case 0x8C: charge<0x8C>(r); write(r, absolute(r), r.y); break;
+        case 0x8D: charge<0x8D>(r); write(r, absolute(r), r.a); break;
+        case 0x8E: charge<0x8E>(r); write(r, absolute(r), r.x); break;
+        case 0x90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); break;
+        case 0x91: charge<0x91>(r); write(r, indirect_y(r), r.a); break;
+        case 0x94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; break;
+        case 0x95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; break;
+        case 0x96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; break;
+        case 0x98: charge<0x98>(r); lda(r, r.y); break;
+        case 0x99: charge<0x99>(r); write(r, absolute_y(r), r.a); break;
+        case 0x9A: charge<0x9A>(r); r.s = r.x; break;
+        case 0x9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); break;
+        case 0xA0: charge<0xA0>(r); ldy(r, immediate(r)); break;
+        case 0xA1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); break;
+        case 0xA2: charge<0xA2>(r); ldx(r, immediate(r)); break;
+        case 0xA4: charge<0xA4>(r); ldy(r, cpu_ram[zero_page(r)]); break;
+        case 0xA5: charge<0xA5>(r); lda(r, cpu_ram[zero_page(r)]); break;
+        case 0xA6: charge<0xA6>(r); ldx(r, cpu_ram[zero_page(r)]); break;
+        case 0xA8: charge<0xA8>(r); ldy(r, r.a); break;
+        case 0xA9: charge<0xA9>(r); lda(r, immediate(r)); break;
+        case 0xAA: charge<0xAA>(r); ldx(r, r.a); break;
+        case 0xAC: charge<0xAC>(r); ldy(r, bus_read(absolute(r))); break;
+        case 0xAD: charge<0xAD>(r); lda(r, bus_read(absolute(r))); break;
+        case 0xAE: charge<0xAE>(r); ldx(r, bus_read(absolute(r))); break;
+        case 0xB0: charge<0xB0>(r); branch(r, (r.p & FLAG_C) != 0); break;
+        case 0xB1: charge<0xB1>(r); lda(r, bus_read(indirect_y(r))); break;
+        case 0xB4: charge<0xB4>(r); ldy(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xB5: charge<0xB5>(r); lda(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xB6: charge<0xB6>(r); ldx(r, cpu_ram[zero_page_y(r)]); break;
+        case 0xB8: charge<0xB8>(r); r.p &= Byte(~FLAG_V); break;
+        case 0xB9: charge<0xB9>(r); lda(r, bus_read(absolute_y(r))); break;
+        case 0xBA: charge<0xBA>(r); ldx(r, r.s); break;
+        case 0xBC: charge<0xBC>(r); ldy(r, bus_read(absolute_x(r))); break;
+        case 0xBD: charge<0xBD>(r); lda(r, bus_read(absolute_x(r))); break;
+        case 0xBE: charge<0xBE>(r); ldx(r, bus_read(absolute_y(r))); break;
+        case 0xC0: charge<0xC0>(r); compare(r, r.y, immediate(r)); break;
+        case 0xC1: charge<0xC1>(r); compare(r, r.a, bus_read(indirect_x(r))); break;
+        case 0xC4: charge<0xC4>(r); compare(r, r.y, cpu_ram[zero_page(r)]); break;
+        case 0xC5: charge<0xC5>(r); compare(r, r.a, cpu_ram[zero_page(r)]); break;
+        case 0xC6: charge<0xC6>(r); modify_zero_page<dec>(r, zero_page(r)); break;
+        case 0xC8: charge<0xC8>(r); ldy(r, Byte(r.y + 1)); break;
+        case 0xC9: charge<0xC9>(r); compare(r, r.a, immediate(r)); break;
+        case 0xCA: charge<0xCA>(r); ldx(r, Byte(r.x - 1)); break;
+        case 0xCC: charge<0xCC>(r); compare(r, r.y, bus_read(absolute(r))); break;
+        case 0xCD: charge<0xCD>(r); compare(r, r.a, bus_read(absolute(r))); break;
+        case 0xCE: charge<0xCE>(r); modify<dec>(r, absolute(r)); break;
+        case 0xD0: charge<0xD0>(r); branch(r, !r.zero()); break;
+        case 0xD1: charge<0xD1>(r); compare(r, r.a, bus_read(indirect_y(r))); break;
+        case 0xD5: charge<0xD5>(r); compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
+        case 0xD6: charge<0xD6>(r); modify_zero_page<dec>(r, zero_page_x(r)); break;
+        case 0xD8: charge<0xD8>(r); r.p &= Byte(~FLAG_D); break;
+        case 0xD9: charge<0xD9>(r); compare(r, r.a, bus_read(absolute_y(r))); break;
+        case 0xDD: charge<0xDD>(r); compare(r, r.a, bus_read(absolute_x(r))); break;
+        case 0xDE: charge<0xDE>(r); modify<dec>(r, absolute_x(r)); break;
+        case 0xE0: charge<0xE0>(r); compare(r, r.x, immediate(r)); break;
+        case 0xE1: charge<0xE1>(r); sbc(r, bus_read(indirect_x(r))); break;
+        case 0xE4: charge<0xE4>(r); compare(r, r.x, cpu_ram[zero_page(r)]); break;
+        case 0xE5: charge<0xE5>(r); sbc(r, cpu_ram[zero_page(r)]); break;
+        case 0xE6: charge<0xE6>(r); modify_zero_page<inc>(r, zero_page(r)); break;
+        case 0xE8: charge<0xE8>(r); ldx(r, Byte(r.x + 1)); break;
+        case 0xE9: charge<0xE9>(r); sbc(r, immediate(r)); break;
+        case 0xEA: charge<0xEA>(r); break;
+        case 0xEC: charge<0xEC>(r); compare(r, r.x, bus_read(absolute(r))); break;
+        case 0xED: charge<0xED>(r); sbc(r, bus_read(absolute(r))); break;
+        case 0xEE: charge<0xEE>(r); modify<inc>(r, absolute(r)); break;
+        case 0xF0: charge<0xF0>(r); branch(r, r.zero()); break;
+        case 0xF1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); break;
+        case 0xF5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); break;
+        case 0xF6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); break;
+        case 0xF8: charge<0xF8>(r); r.p |= FLAG_D; break;
+        case 0xF9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); break;
+        case 0xFD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); break;
+        case 0xFE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); break;
         // Listed so that the dispatch table covers every byte value.
-        case 0xFF: bad_opcode(r); break;
-        default: bad_opcode(r); break;
+        case 0xFF: bad_opcode(r, opcode); break;
+        default: bad_opcode(r, opcode); break;
     }
     // clang-format on
 }
 
 // Step 6: the budget is spent. Returns true when the loop must stop.
 bool end_of_budget(Cpu6502& cpu) {
+    if (cpu_budget_observer != nullptr) cpu_budget_observer(cpu);
+    const std::int32_t ended_at = cpu.cycles_left;
+    const std::uint8_t status = ppu_status;
+    bool quiet = true;
     // The window thread's Reset and register edits land here, between two instructions.
-    if (hold_request.load(std::memory_order_relaxed) != 0) hold_point(cpu);
+    if (hold_request.load(std::memory_order_relaxed) != 0) {
+        hold_point(cpu);
+        quiet = false;
+    }
     std::uint8_t request = REQ_NONE;
     if (cpu.cli_pending != 0) {
         request = cpu.pending_interrupt;
         cpu.cycles_left += cpu.saved_cycles - 1;
         cpu.cli_pending = 0;
+        quiet = false;
     } else {
         request = scanline_hook(cpu);
         // A reload, not a carry: the overshoot below zero is dropped.
@@ -518,6 +567,11 @@ bool end_of_budget(Cpu6502& cpu) {
     }
     if (request == REQ_QUIT) return true;
     cpu_interrupt(cpu, request);
+    // A wait loop's pass runs on across a budget end that changed nothing it can read.
+    if (quiet && request == REQ_NONE && ppu_status == status)
+        loop_budget_reloaded(ended_at, cpu.period);
+    else
+        loop_pass_reset();
     return false;
 }
 
@@ -527,6 +581,8 @@ bool end_of_budget(Cpu6502& cpu) {
 template <bool Traced>
 [[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
     Registers r(cpu);
+    r.skip_loops = !Traced && fast_paths_enabled;
+    loop_watch_reset();
     while (run_flag.load(std::memory_order_relaxed) != 0) {
         if constexpr (Traced) {
             r.store();
@@ -534,9 +590,7 @@ template <bool Traced>
             // The hook may have remapped the slot the program runs in.
             r.code_slot = NO_SLOT;
         }
-        const Byte opcode = fetch(r);
-        r.cycles_left -= cycle_table[opcode];
-        execute(r, opcode);
+        execute(r, fetch(r));
         if (r.cycles_left > 0) continue;
         r.store();
         const bool stop = end_of_budget(cpu);

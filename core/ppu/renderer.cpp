@@ -32,6 +32,36 @@ std::array<PaletteWords, 8> palette_words;
 std::array<std::uint8_t, 32> palette_seen;
 bool palette_words_built = false;
 
+// For each drawn line, the sprites with a row on it (bit n: entry n), as
+// the sprite table and height last seen place them. A split screen draws
+// many batches of a line or two; each then visits only its own sprites.
+std::array<std::uint64_t, 240> line_sprites;
+std::array<std::uint8_t, 256> line_sprites_oam;
+int line_sprites_height = 0;
+
+// What a line of the background layer was drawn from. A line drawn again
+// from the same batch start, scroll, table bits, pattern pages and VRAM
+// comes out the same, so it is copied from the layer instead.
+struct LayerLine {
+    std::uint64_t epoch = 0;  // vram_epoch when drawn; 0: never drawn
+    int first = 0;            // the batch's first line
+    std::uint8_t scroll_x = 0, scroll_y = 0, ctrl = 0, shown = 0;
+    std::array<PageEntry, 4> patterns{};      // the background's four pattern pages
+    std::array<std::uint8_t, 16> palettes{};  // the background palettes, as drawn
+
+    bool operator==(const LayerLine&) const = default;
+};
+
+// The backgrounds last drawn, without the sprites drawn over them; each
+// line with what it was drawn from and the number of the drawing, shared by
+// the lines of one batch.
+FrameBuffer background_layer;
+std::array<LayerLine, FRAME_ROWS> layer_lines;
+std::array<std::uint32_t, FRAME_ROWS> layer_drawings{};
+std::uint32_t layer_drawings_made = 0;
+// Where the background is being drawn: the frame buffer or the layer.
+std::uint8_t* background_target = nullptr;
+
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
@@ -160,6 +190,10 @@ std::uint8_t* frame_pixel(int line, int column) {
     return reinterpret_cast<std::uint8_t*>(frame_buffer) + line * FRAME_PITCH + column;
 }
 
+std::uint8_t* background_pixel(int line, int column) {
+    return background_target + line * FRAME_PITCH + column;
+}
+
 // A tile's 16 bytes never straddle a 1 KB page, so one page lookup serves them all.
 const std::uint8_t* pattern_bytes(std::uint32_t address) {
     return page_start(chr_pages[address >> 10], address & 0x1C00) + (address & 0x3FF);
@@ -239,19 +273,18 @@ void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
     LeftTile left;
     const int column = batch_scroll_x >> 3;
     const int rest = TILES_PER_ROW - (32 - column);
-    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
+    std::uint8_t* out = background_pixel(row.line, 8 - (batch_scroll_x & 7));
     out = draw_tile_span(row, left, pattern_base, row.table, column, 32, out);
     draw_tile_span(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
     for (int line = row.line; line < row.line + row.count; ++line)
-        std::memset(&frame_buffer->rows[line][8 - (batch_scroll_x & 7)], 0, TILES_PER_ROW * 8);
+        std::memset(background_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
 }
 
-void draw_background(int first, int last) {
+void paint_background(int first, int last, bool shown) {
     const std::uint32_t pattern_base = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 0x1000 : 0;
-    const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     const int y = first + batch_scroll_y;
     TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
     while (row.line <= last) {
@@ -271,6 +304,50 @@ void draw_background(int first, int last) {
         row.pattern_row = 0;
         ++row.tile_row;
     }
+}
+
+LayerLine layer_key(int first, bool shown) {
+    LayerLine key{
+        vram_epoch,
+        first,
+        batch_scroll_x,
+        batch_scroll_y,
+        static_cast<std::uint8_t>(ppu_ctrl & (CTRL_BACKGROUND_PATTERNS | CTRL_NAME_TABLE)),
+        static_cast<std::uint8_t>(shown ? 1 : 0)};
+    const int half = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 4 : 0;
+    for (int page = 0; page < 4; ++page) key.patterns[page] = chr_pages[half + page];
+    std::memcpy(key.palettes.data(), palette_seen.data(), key.palettes.size());
+    return key;
+}
+
+// The batch's background, drawn into the layer unless the layer already
+// holds it, then copied under the sprites.
+void draw_background(int first, int last) {
+    const bool shown = show_background.load(std::memory_order_relaxed) != 0;
+    if (!fast_paths_enabled) {
+        background_target = reinterpret_cast<std::uint8_t*>(frame_buffer);
+        paint_background(first, last, shown);
+        return;
+    }
+    const LayerLine key = layer_key(first, shown);
+    const auto at = [](int line) { return static_cast<std::size_t>(line); };
+    // The lines of one drawing share its key, so one comparison serves them all.
+    bool kept = layer_lines[at(first)] == key;
+    for (int line = first + 1; line <= last && kept; ++line)
+        kept = layer_drawings[at(line)] == layer_drawings[at(first)];
+    if (!kept) {
+        background_target = reinterpret_cast<std::uint8_t*>(&background_layer);
+        paint_background(first, last, shown);
+        ++layer_drawings_made;
+        for (int line = first; line <= last; ++line) {
+            layer_lines[at(line)] = key;
+            layer_drawings[at(line)] = layer_drawings_made;
+        }
+    }
+    const int left = 8 - (batch_scroll_x & 7);
+    for (int line = first; line <= last; ++line)
+        std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
+                    TILES_PER_ROW * 8);
 }
 
 void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
@@ -310,12 +387,38 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     }
 }
 
+void place_sprites_on_lines(int height) {
+    line_sprites.fill(0);
+    for (int entry = 0; entry < SPRITE_COUNT; ++entry) {
+        const int top = oam[entry * 4];
+        const int bottom = std::min(top + height - 1, LAST_DRAWN_LINE);
+        for (int line = std::max(top, FIRST_DRAWN_LINE); line <= bottom; ++line)
+            line_sprites[static_cast<std::size_t>(line)] |= std::uint64_t{1} << entry;
+    }
+    std::memcpy(line_sprites_oam.data(), oam, sizeof oam);
+    line_sprites_height = height;
+}
+
+// The sprites with a row on lines first to last.
+std::uint64_t sprites_on_lines(int first, int last, int height) {
+    if (!fast_paths_enabled) return ~std::uint64_t{0};
+    if (height != line_sprites_height || std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
+        place_sprites_on_lines(height);
+    std::uint64_t sprites = 0;
+    for (int line = first; line <= last; ++line)
+        sprites |= line_sprites[static_cast<std::size_t>(line)];
+    return sprites;
+}
+
 void draw_sprites(int first, int last) {
     const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
     const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
     // Lower entries are drawn later, so sprite 0 ends up in front of all others.
-    for (int entry = SPRITE_COUNT - 1; entry >= 0; --entry)
+    for (std::uint64_t sprites = sprites_on_lines(first, last, height); sprites != 0;) {
+        const int entry = 63 - std::countl_zero(sprites);
+        sprites &= ~(std::uint64_t{1} << entry);
         draw_sprite(&oam[entry * 4], height, small_base, first, last);
+    }
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.

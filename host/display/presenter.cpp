@@ -58,6 +58,17 @@ PictureMemo picture_memo;
 // The frame bytes as last converted; only the picture's part is kept.
 FrameBuffer shown_frame;
 
+// The blank that hides the counter, as last drawn: while no write has
+// reached its rows since, drawing it again would change no pixel.
+struct BlankMemo {
+    bool valid = false;
+    const Surface* surface = nullptr;
+    std::array<std::uint64_t, FONT_CELL_HEIGHT> row_stamps{};
+    Palette palette{};  // the colours it was drawn in, on 8-bit surfaces
+};
+
+BlankMemo blank_memo;
+
 constexpr double SLOT_LENGTH = 1000.0 / 60.0;
 
 void sleep_milliseconds(std::uint32_t milliseconds) {
@@ -263,6 +274,8 @@ constexpr int BLOCK_CHUNKS = 4;
 // first; neither blocks nor chunks take a branch each, whose mispredictions
 // would cost more than the comparisons.
 [[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row) {
+    // Most rows repeat whole: one wide comparison settles them.
+    if (std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0) return 0;
     constexpr int BLOCK = 8 * BLOCK_CHUNKS;
     const int blocks = row.count / BLOCK;
     std::uint32_t changed_blocks = 0;
@@ -335,7 +348,7 @@ void remember_picture(const SurfaceLock& lock, const Span& across, const Span& d
 template <typename Convert>
 void convert_picture(const SurfaceLock& lock, const Span& across, const Span& down, int x,
                      int bytes, Convert convert) {
-    const bool known = memo_holds(lock, across, down);
+    const bool known = fast_paths_enabled && memo_holds(lock, across, down);
     if (!known) remember_picture(lock, across, down);
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
@@ -411,13 +424,38 @@ void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down)
     }
 }
 
+int blank_rows() { return std::min(FONT_CELL_HEIGHT, back_surface->height()); }
+
+bool blank_still_shown(const Palette* palette) {
+    const BlankMemo& memo = blank_memo;
+    if (!fast_paths_enabled || !memo.valid || memo.surface != back_surface) return false;
+    if (palette != nullptr &&
+        std::memcmp(palette->data(), memo.palette.data(), sizeof(Palette)) != 0)
+        return false;
+    for (int y = 0; y < blank_rows(); ++y)
+        if (back_surface->row_stamp(y) != memo.row_stamps[static_cast<std::size_t>(y)])
+            return false;
+    return true;
+}
+
+void draw_blank(const Palette* palette) {
+    if (blank_still_shown(palette)) return;
+    BlankMemo& memo = blank_memo;
+    memo.valid = back_surface->text_out(0, 0, "       ", palette);
+    memo.surface = back_surface;
+    if (palette != nullptr) memo.palette = *palette;
+    for (int y = 0; y < blank_rows(); ++y)
+        memo.row_stamps[static_cast<std::size_t>(y)] = back_surface->row_stamp(y);
+}
+
 void draw_counter() {
     // On 8-bit surfaces white and black are the nearest entries of the screen's palette.
     const Palette* palette = primary_surface->has_palette() ? &primary_surface->palette() : nullptr;
     if (show_fps.load() == 0) {
-        back_surface->text_out(0, 0, "       ", palette);
+        draw_blank(palette);
         return;
     }
+    blank_memo.valid = false;
     update_fps();
     char text[16] = {};
     const auto written =
@@ -482,6 +520,7 @@ void presenter_reset() {
     present_pacing = {};
     present_clearing = {};
     picture_memo.valid = false;
+    blank_memo.valid = false;
     fps_frames = fps_start = fps_value = 0;
 }
 

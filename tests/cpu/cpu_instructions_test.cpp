@@ -320,6 +320,16 @@ TEST_F(CpuTest, BranchWrapsAroundTheTopOfMemory) {
     EXPECT_EQ(cpu.pc, 0x000F);
 }
 
+TEST_F(CpuTest, ExecutionRunsOnFromFFFFIntoRam) {
+    patch_rom(0xFFFE, {0xA9, 0x55});  // LDA #$55, its operand at $FFFF
+    cpu_ram[0] = 0xE8;                // INX
+    cpu.pc = 0xFFFE;
+    step(2);
+    EXPECT_EQ(cpu.a, 0x55);
+    EXPECT_EQ(cpu.x, 1);
+    EXPECT_EQ(cpu.pc, 0x0001);
+}
+
 TEST_F(CpuTest, JsrAtTheEndOfAPageWithTheStackAt00) {
     patch_rom(0x80FF, {0x20, 0x34, 0x12});  // JSR $1234
     cpu.pc = 0x80FF;

@@ -117,6 +117,9 @@ const OptionRow option_rows[] = {
     {"--bench", OptionKind::flag, &RunnerOptions::bench},
     {"--mapper-trace", OptionKind::flag, &RunnerOptions::mapper_trace},
     {"--help", OptionKind::help},
+    // Not in the usage text: only the exactness tests use them.
+    {"--probe", OptionKind::flag, &RunnerOptions::probe},
+    {"--no-fast-paths", OptionKind::flag, &RunnerOptions::no_fast_paths},
 };
 
 bool takes_value(OptionKind kind) { return kind != OptionKind::flag && kind != OptionKind::help; }

@@ -26,6 +26,10 @@ struct RunnerOptions {
     bool blargg = false;
     bool bench = false;
     bool mapper_trace = false;
+    // Hidden, for the exactness tests: a line per frame of what the run
+    // shows and did, and the plain paths instead of the shortcuts.
+    bool probe = false;
+    bool no_fast_paths = false;
 };
 
 enum class ParseOutcome { run, help, usage_error };

@@ -9,6 +9,7 @@
 #include "core/seam.h"
 #include "host/display/display.h"
 #include "run/emulation.h"
+#include "tools/tarnwick-run/probe.h"
 
 namespace tarnwick {
 
@@ -93,6 +94,7 @@ void on_frame_end() {
         return;
     }
     const std::uint64_t frame = ++result.frames;
+    if (plan.options->probe) probe_frame(frame);
     hold_buttons(plan.schedule->buttons_at(frame));
     const RunnerOptions& options = *plan.options;
     if (options.blargg) {
@@ -136,6 +138,8 @@ void session_begin(const SessionPlan& new_plan) {
     trace_attach(plan.trace);
     frame_end_observer = on_frame_end;
     after_reset_observer = on_reset;
+    fast_paths_enabled = !plan.options->no_fast_paths;
+    probe_attach(plan.options->probe);
     const bool per_instruction =
         plan.trace != nullptr || plan.options->max_instructions.has_value();
     cpu_trace_hook = per_instruction ? before_instruction : nullptr;
@@ -145,6 +149,8 @@ const SessionResult& session_end() {
     frame_end_observer = nullptr;
     after_reset_observer = nullptr;
     cpu_trace_hook = nullptr;
+    probe_attach(false);
+    fast_paths_enabled = true;
     if (!trace_flush()) result.trace_failed = true;
     trace_attach(nullptr);
     return result;
