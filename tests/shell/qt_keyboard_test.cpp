@@ -58,6 +58,7 @@ class QtKeyboardTest : public QObject {
     void another_window_presses_nothing_but_releases();
     void auto_repeat_keeps_the_key_down();
     void window_deactivation_releases_every_key();
+    void full_screen_switch_releases_every_key();
     void application_deactivation_releases_every_key_data();
     void application_deactivation_releases_every_key();
     void unacquired_reads_all_up();
@@ -241,6 +242,20 @@ void QtKeyboardTest::window_deactivation_releases_every_key() {
     // Alt+Tab to another program: its releases never reach us.
     QEvent deactivated(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(window_, &deactivated);
+    QCOMPARE(keys_down(*keyboard_), 0);
+}
+
+void QtKeyboardTest::full_screen_switch_releases_every_key() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTest::keyPress(child_, Qt::Key_Alt);
+    QTest::keyPress(child_, Qt::Key_Return);
+    QCOMPARE(keys_down(*keyboard_), 2);
+    // Alt+Enter still held once the window is full screen must not switch again.
+    window_->showFullScreen();
+    QCOMPARE(keys_down(*keyboard_), 0);
+    QTest::keyPress(child_, Qt::Key_Left);
+    window_->showNormal();
     QCOMPARE(keys_down(*keyboard_), 0);
 }
 

@@ -83,6 +83,8 @@ void ScreenView::leave_full_screen_window() {
     if (!full_screen_window_) return;
     full_screen_window_ = false;
     QWidget* top = window();
+    // Leaving the state first: a resize of a full-screen window would drop the
+    // state on our side only, and the window manager would keep it.
     top->showNormal();
     if (QWidget* menu = menu_of(top); menu != nullptr && saved_.menu_shown) menu->show();
     setFixedSize(view_width, view_height);

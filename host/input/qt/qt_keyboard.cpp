@@ -46,6 +46,11 @@ bool QtKeyboard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowDeactivate:
             if (watched == window_) release_all();
             break;
+        // Entering or leaving full screen: the keys held for the switch read
+        // as up until pressed again, so one Alt+Enter switches only once.
+        case QEvent::WindowStateChange:
+            if (watched == window_) release_all();
+            break;
         case QEvent::ApplicationDeactivate:
             release_all();
             break;
