@@ -12,8 +12,9 @@
 //   picture_check fit SHOT REF L T W H                  REF fills SHOT scaled to fit with its
 //                                                       aspect kept, black borders, sampled by
 //                                                       nearest neighbour over REF's area
-//   picture_check fps SHOT X Y                          the counter figure at (X,Y), in the
-//                                                       program's own font
+//   picture_check fps SHOT X Y [SCALE]                  the counter figure at (X,Y), in the
+//                                                       program's own font, each pixel a
+//                                                       SCALE x SCALE block (default 1)
 //
 // Exit status 0 when the check holds, 1 when it does not, 2 for a bad call.
 #include <png.h>
@@ -216,7 +217,7 @@ int fit(const Picture& shot, const Picture& ref, const Area& area) {
 
 // The figure of the counter: up to five characters of the built-in font,
 // white on black, read cell by cell against the font drawn by the surfaces.
-int fps(const tarnwick::Surface& glyphs, const Picture& shot, int x, int y) {
+int fps(const tarnwick::Surface& glyphs, const Picture& shot, int x, int y, int scale) {
     std::string figure;
     for (int cell = 0; cell < 5; ++cell) {
         char found = 0;
@@ -226,7 +227,8 @@ int fps(const tarnwick::Surface& glyphs, const Picture& shot, int x, int y) {
             bool same = true;
             for (int row = 0; row < tarnwick::FONT_CELL_HEIGHT && same; ++row)
                 for (int column = 0; column < tarnwick::FONT_CELL_WIDTH && same; ++column) {
-                    const int sx = x + cell * tarnwick::FONT_CELL_WIDTH + column, sy = y + row;
+                    const int sx = x + (cell * tarnwick::FONT_CELL_WIDTH + column) * scale;
+                    const int sy = y + row * scale;
                     const bool lit = shot.holds(sx, sy) && shot.at(sx, sy) == 0xFFFFFF;
                     const bool drawn =
                         glyphs.pixel(glyph * tarnwick::FONT_CELL_WIDTH + column, row) != 0;
@@ -274,11 +276,12 @@ int main(int argc, char** argv) {
     if (command == "blocks" && argc == 7) return blocks(read_xwd(argv[2]), area_at(argv + 3));
     if (command == "fit" && argc == 8)
         return fit(read_xwd(argv[2]), read_png(argv[3]), area_at(argv + 4));
-    if (command == "fps" && argc == 5) {
+    if (command == "fps" && (argc == 5 || argc == 6)) {
         // Digits 0-9 and a blank, white on black, as the presenter draws them.
         tarnwick::Surface glyphs(11 * tarnwick::FONT_CELL_WIDTH, tarnwick::FONT_CELL_HEIGHT, {});
         glyphs.text_out(0, 0, "0123456789 ");
-        return fps(glyphs, read_xwd(argv[2]), number(argv[3]), number(argv[4]));
+        return fps(glyphs, read_xwd(argv[2]), number(argv[3]), number(argv[4]),
+                   argc == 6 ? number(argv[5]) : 1);
     }
     fail_call("unknown call; see the comment at the top of picture_check.cpp");
 }
