@@ -62,8 +62,6 @@ start_program() {
     fi
     timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 ||
         fail "the window could not be activated"
-    # A few frames for the picture to settle.
-    sleep 1.5
 }
 
 # Esc quits, as the frame-end poll reads it.
@@ -106,7 +104,31 @@ wait_for_geometry() {
 
 # Where the picture's origin lies in a screenshot, found by its title.
 picture_origin() {
-    "$check" find "$work/$1.xwd" "$work/reference.png" "$2" "${title_area[@]}"
+    "$check" find "$work/$1.xwd" "$work/reference.png" "$2" "${title_area[@]}" 2>/dev/null
+}
+
+origin_is() { [ "$(picture_origin "$1" 1)" = "$2 $3" ]; }
+
+# Takes screenshot NAME again and again until COMMAND... holds (the frames
+# keep coming while the window thread catches up), for at most 10 seconds.
+shoot_until() {
+    local name=$1 deadline=$((SECONDS + 10))
+    shift
+    while :; do
+        shot "$name"
+        "$@" 2>/dev/null && return 0
+        ((SECONDS < deadline)) || break
+        sleep 0.2
+    done
+    "$@"  # once more, for its message
+}
+
+# Whether button area AREA... of screenshot NAME, picture origin at (ox, oy)
+# and stretched by scale, looks as in reference REF.
+button_as() {
+    local name=$1 ref=$2
+    shift 2
+    "$check" same "$work/$name.xwd" "$work/$ref.png" "$scale" "$ox" "$oy" "$@"
 }
 
 # Alt+Enter held as a person holds it, over several frames: it switches once.
@@ -115,87 +137,73 @@ switch_display() {
     wait_for_geometry "$1"
 }
 
-press_and_shoot() {
-    local key=$1 name=$2
+# The window at a scale factor: its size, the picture in its bottom part,
+# and a button lit while its key is held down and unlit after.
+check_window() {
+    scale=$1
+    local key=$2 ref=$3 name=window-scale-$1
+    shift 3
+    local area=("$@")
+    if ! shoot_until "$name" picture_origin "$name" "$scale" >/dev/null; then
+        fail "the demo's title, each pixel a $scale x $scale block, is not in the window"
+        return 1
+    fi
+    read -r ox oy <<<"$(picture_origin "$name" "$scale")"
+    read -r x y width height <<<"$(geometry)"
+    echo "picture at ($ox, $oy), window $width x $height at ($x, $y)"
+    [ "$width" -eq $((320 * scale)) ] || fail "the window is $width pixels wide, not $((320 * scale))"
+    [ "$ox" -eq "$x" ] && [ $((oy + 240 * scale)) -eq $((y + height)) ] ||
+        fail "the picture does not fill the bottom $((320 * scale)) x $((240 * scale)) of the window"
+    if [ "$scale" -eq 2 ]; then
+        "$check" blocks "$work/$name.xwd" "$ox" "$oy" 640 480 ||
+            fail "the picture is not made of sharp 2 x 2 blocks"
+    fi
+    button_as "$name" reference "${area[@]}" || fail "the $key button's picture is lit before its key is pressed"
+
     xdotool keydown "$key"
-    sleep 0.5
-    shot "$name"
+    shoot_until "$name-pressed" button_as "$name-pressed" "$ref" "${area[@]}" ||
+        fail "holding $key did not light its button's picture"
     xdotool keyup "$key"
-    sleep 0.5
+    "$check" differ "$work/$name.xwd" "$work/$name-pressed.xwd" \
+        $((ox + area[0] * scale)) $((oy + area[1] * scale)) $((area[2] * scale)) $((area[3] * scale)) ||
+        fail "the button's picture looks the same pressed and released"
+    shoot_until "$name-released" button_as "$name-released" reference "${area[@]}" ||
+        fail "the button's picture stayed lit after $key was released"
+    if fps=$("$check" fps "$work/$name-released.xwd" "$ox" "$oy" "$scale"); then
+        echo "the counter shows $fps frames per second"
+    else
+        fail "the counter shows no figure"
+    fi
+}
+
+check_full_screen() {
+    local framed
+    framed=$(geometry)
+    if switch_display "0 0 $screen_width $screen_height"; then
+        shoot_until full-screen "$check" fit "$work/full-screen.xwd" "$work/reference-full.png" \
+            "${title_area[@]}" ||
+            fail "full screen does not show the mode's picture scaled with black borders"
+    else
+        fail "after Alt+Enter the window is at $(geometry), not over the whole screen"
+    fi
+    if switch_display "$framed"; then
+        shoot_until back-in-window origin_is back-in-window "$ox" "$oy" ||
+            fail "back in the window, the picture is not where it was"
+    else
+        fail "after the second Alt+Enter the window is at $(geometry), not at $framed"
+    fi
 }
 
 step "window at scale factor 1"
 if start_program 1; then
-    shot window
-    read -r x y width height <<<"$(geometry)"
-    if origin=$(picture_origin window 1); then
-        read -r ox oy <<<"$origin"
-        echo "picture at ($ox, $oy), window $width x $height at ($x, $y)"
-        [ "$width" -eq 320 ] || fail "the window is $width pixels wide, not 320"
-        [ "$ox" -eq "$x" ] && [ $((oy + 240)) -eq $((y + height)) ] ||
-            fail "the picture does not fill the bottom 320 x 240 of the window"
-        "$check" same "$work/window.xwd" "$work/reference.png" 1 "$ox" "$oy" "${b_button_area[@]}" ||
-            fail "B's picture is not unlit before the key press"
-
-        press_and_shoot z window-b
-        "$check" same "$work/window-b.xwd" "$work/reference-b.png" 1 "$ox" "$oy" "${b_button_area[@]}" ||
-            fail "Z did not light B's picture"
-        "$check" differ "$work/window.xwd" "$work/window-b.xwd" \
-            $((ox + b_button_area[0])) $((oy + b_button_area[1])) "${b_button_area[@]:2}" ||
-            fail "B's picture looks the same pressed and released"
-        shot window-released
-        "$check" same "$work/window-released.xwd" "$work/reference.png" 1 "$ox" "$oy" "${b_button_area[@]}" ||
-            fail "B's picture stayed lit after the key was released"
-        if fps=$("$check" fps "$work/window-released.xwd" "$ox" "$oy"); then
-            echo "the counter shows $fps frames per second"
-        else
-            fail "the counter shows no figure"
-        fi
-
-        step "full screen through Alt+Enter and back"
-        framed="$x $y $width $height"
-        if switch_display "0 0 $screen_width $screen_height"; then
-            sleep 1
-            shot full-screen
-            "$check" fit "$work/full-screen.xwd" "$work/reference-full.png" "${title_area[@]}" ||
-                fail "full screen does not show the mode's picture scaled with black borders"
-        else
-            fail "after Alt+Enter the window is at $(geometry), not over the whole screen"
-        fi
-        if switch_display "$framed"; then
-            sleep 1
-            shot back-in-window
-            [ "$(picture_origin back-in-window 1)" = "$ox $oy" ] ||
-                fail "back in the window, the picture is not where it was"
-        else
-            fail "after the second Alt+Enter the window is at $(geometry), not at $framed"
-        fi
-    else
-        fail "the demo's title is not in the window"
-    fi
+    check_window 1 z reference-b "${b_button_area[@]}" &&
+        step "full screen through Alt+Enter and back" && check_full_screen
     stop_program
 fi
 
 step "window at scale factor 2"
 if start_program 2; then
-    shot scaled
-    read -r x y width height <<<"$(geometry)"
-    if origin=$(picture_origin scaled 2); then
-        read -r ox oy <<<"$origin"
-        echo "picture at ($ox, $oy), window $width x $height at ($x, $y)"
-        [ "$width" -eq 640 ] || fail "the window is $width pixels wide, not 640"
-        [ "$ox" -eq "$x" ] && [ $((oy + 480)) -eq $((y + height)) ] ||
-            fail "the picture does not fill the bottom 640 x 480 of the window"
-        "$check" blocks "$work/scaled.xwd" "$ox" "$oy" 640 480 ||
-            fail "the picture is not made of sharp 2 x 2 blocks"
-        press_and_shoot Return scaled-start
-        "$check" same "$work/scaled-start.xwd" "$work/reference-start.png" 2 "$ox" "$oy" \
-            "${start_button_area[@]}" || fail "Enter did not light Start's picture"
-        "$check" same "$work/scaled.xwd" "$work/reference.png" 2 "$ox" "$oy" \
-            "${start_button_area[@]}" || fail "Start's picture was lit before the key press"
-    else
-        fail "the demo's title, each pixel a 2 x 2 block, is not in the window"
-    fi
+    check_window 2 Return reference-start "${start_button_area[@]}"
     stop_program
 fi
 
