@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QtTest>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "host/display/display.h"
 #include "host/display/presenter.h"
@@ -64,6 +66,7 @@ class ScreenViewTest : public QObject {
     void shows_the_blitted_primary();
     void repaints_only_after_a_changed_frame();
     void handoff_copies_only_changed_rows();
+    void frames_from_the_emulation_thread_while_painting();
     void fit_keeps_the_aspect_data();
     void fit_keeps_the_aspect();
     void nearest_sampling_data();
@@ -186,6 +189,33 @@ void ScreenViewTest::handoff_copies_only_changed_rows() {
     QVERIFY(handoff.publish(larger));
     QVERIFY(handoff.take(image));
     QCOMPARE(image.size(), QSize(6, 2));
+}
+
+void ScreenViewTest::frames_from_the_emulation_thread_while_painting() {
+    ScreenView view;
+    QVERIFY(display_create(&view));
+    QVERIFY(display_setup(0));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // As the presenter does: draw into the back surface, blit, tell the screen.
+    constexpr int FRAMES = 300;
+    std::atomic<bool> done{false};
+    std::thread emulation([&] {
+        for (int frame = 1; frame <= FRAMES; ++frame) {
+            for (int y = 0; y < 240; y += 7) back_surface->set_pixel(frame % 320, y, 0x010101u * (frame & 0xFF));
+            primary_surface->blit_from(*back_surface, blit_rect);
+            view.primary_changed();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        QCoreApplication::processEvents();
+        view.repaint();
+    }
+    emulation.join();
+    QTRY_COMPARE(view.shown_image().pixel(FRAMES % 320, 0), 0xFF000000u | (0x010101u * (FRAMES & 0xFF)));
+    QCOMPARE(view.shown_image().pixel((FRAMES - 1) % 320, 238), 0xFF000000u | (0x010101u * ((FRAMES - 1) & 0xFF)));
 }
 
 void ScreenViewTest::fit_keeps_the_aspect_data() {

@@ -1,6 +1,6 @@
 #include "host/input/qt/qt_keyboard.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
