@@ -144,7 +144,7 @@ void CMainFrame::serve_channel() {
 int CMainFrame::serve_request(const WindowRequest& request) {
     switch (request.kind) {
         case WM_APP_TOGGLE_DISPLAY:
-            toggle_display_mode();
+            // Switches (toggle_display_mode), then signals reply_event.
             answer_toggle_display();
             return 0;
         case WM_CLOSE:

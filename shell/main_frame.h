@@ -31,7 +31,7 @@ class CMainFrame final : public QMainWindow {
     // The menu item of a command number, null for an unknown one.
     QAction* command_action(int command) const;
     ScreenView* screen_view() const { return view_; }
-    const EmulationThread& emulation_thread() const { return emulation_thread_; }
+    EmulationThread& emulation_thread() { return emulation_thread_; }
     // Whether the start-up step has run, and whether the display came up in it.
     bool started() const { return started_; }
     bool display_ready() const { return display_ready_; }

@@ -39,12 +39,14 @@ std::string file_name_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// "*.*" means every file, as it does where the filter comes from, not only
-// names with a dot: the dialog's own entry is widened once chosen.
-void widen_all_files_filter(QFileDialog& dialog) {
+// Qt's dialog trims the blank that opens the first filter's text; the combo
+// box gets it back. "*.*" means every file, as it does where the filter comes
+// from, not only names with a dot: that entry is widened once chosen.
+void keep_filter_texts(QFileDialog& dialog) {
     auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     auto* model = dialog.findChild<QFileSystemModel*>();
-    if (types == nullptr || model == nullptr) return;
+    if (types == nullptr || model == nullptr || types->count() != 2) return;
+    types->setItemText(0, NES_FILTER);
     QObject::connect(types, &QComboBox::activated, &dialog, [model](int index) {
         if (index == ALL_FILES_INDEX) model->setNameFilters({QStringLiteral("*")});
     });
@@ -74,7 +76,7 @@ QString CMainFrame::choose_rom_file() {
     dialog.setNameFilters({NES_FILTER, ALL_FILES_FILTER});
     dialog.selectNameFilter(NES_FILTER);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    widen_all_files_filter(dialog);
+    keep_filter_texts(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.front();
