@@ -25,7 +25,7 @@ cleanup() {
     xvfb_session_stop
     rm -rf "$work"
 }
-xvfb_session_start "$work" 1280x800 || exit $?
+xvfb_session_start "$work" 1280x800 || { status=$?; cleanup; exit "$status"; }
 trap cleanup EXIT
 
 # Processor time of a process so far, in clock ticks (user + system): the

@@ -43,6 +43,8 @@ xvfb_session_start() {
     xvfb_session_dir=$1
     local size=$2
     trap xvfb_session_stop EXIT
+    # A signal ends the script through its EXIT trap too.
+    trap 'exit 130' INT TERM HUP
     command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; return 77; }
     for tool in xauth mcookie openbox xdotool xprop xwd; do
         command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; return 1; }
