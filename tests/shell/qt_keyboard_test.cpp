@@ -59,6 +59,8 @@ class QtKeyboardTest : public QObject {
     void auto_repeat_keeps_the_key_down();
     void window_deactivation_releases_every_key();
     void full_screen_switch_releases_every_key();
+    void x_focus_out_releases_every_key_data();
+    void x_focus_out_releases_every_key();
     void application_deactivation_releases_every_key_data();
     void application_deactivation_releases_every_key();
     void unacquired_reads_all_up();
@@ -257,6 +259,29 @@ void QtKeyboardTest::full_screen_switch_releases_every_key() {
     QTest::keyPress(child_, Qt::Key_Left);
     window_->showNormal();
     QCOMPARE(keys_down(*keyboard_), 0);
+}
+
+void QtKeyboardTest::x_focus_out_releases_every_key_data() {
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("FocusOut") << QByteArray("xcb_generic_event_t") << 10 << true;
+    QTest::newRow("FocusOut sent by a client") << QByteArray("xcb_generic_event_t") << 0x8A << true;
+    QTest::newRow("FocusIn") << QByteArray("xcb_generic_event_t") << 9 << false;
+    QTest::newRow("KeyRelease") << QByteArray("xcb_generic_event_t") << 3 << false;
+    QTest::newRow("another platform's event") << QByteArray("windows_generic_MSG") << 10 << false;
+}
+
+void QtKeyboardTest::x_focus_out_releases_every_key() {
+    QFETCH(QByteArray, type);
+    QFETCH(int, code);
+    QFETCH(bool, released);
+    QTest::keyPress(child_, Qt::Key_Z);
+    // An X event is 32 bytes; its first byte holds the code.
+    std::uint8_t event[32] = {static_cast<std::uint8_t>(code)};
+    qintptr result = 0;
+    QVERIFY(!keyboard_->nativeEventFilter(type, event, &result));
+    QCOMPARE(down(*keyboard_, DIK_Z), !released);
 }
 
 void QtKeyboardTest::application_deactivation_releases_every_key_data() {

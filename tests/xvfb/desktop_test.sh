@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop program with the demo on a real X server: the picture in the
-# window, a button lit by a real key press, a scale factor of 2, and full
-# screen through Alt+Enter and back. Screenshots come from the X server (xwd)
+# window, a button lit by a real key press, no key left down when the focus
+# moves away, a scale factor of 2, and full screen through Alt+Enter and back. Screenshots come from the X server (xwd)
 # and are compared with the headless runner's pictures of the same areas.
 #
 #   desktop_test.sh TARNWICK TARNWICK_RUN PICTURE_CHECK DEMO_ROM WORKDIR
@@ -176,6 +176,36 @@ check_window() {
     fi
 }
 
+# A key held while the focus moves to another window is released there: our
+# window never sees the release, yet the key must not stay down.
+check_focus_loss() {
+    xmessage -geometry +0+0 "another program" >/dev/null 2>&1 &
+    local other_program=$!
+    xvfb_session_track "$other_program"
+    local other
+    # xmessage names no process on its window; its class finds it.
+    other=$(timeout 20 xdotool search --sync --onlyvisible --class Xmessage 2>/dev/null | head -n 1)
+    if [ -z "$other" ]; then
+        fail "the other program's window did not appear"
+        kill "$other_program" 2>/dev/null
+        timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1
+        return 1
+    fi
+    timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    xdotool keydown z
+    shoot_until focus-held button_as focus-held reference-b "${b_button_area[@]}" ||
+        fail "holding Z did not light B's picture"
+    timeout 10 xdotool windowactivate --sync "$other" >/dev/null 2>&1 ||
+        fail "the other window could not be activated"
+    xdotool keyup z
+    timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 ||
+        fail "the window could not be activated again"
+    shoot_until focus-back button_as focus-back reference "${b_button_area[@]}" ||
+        fail "Z stayed down after it was released in another window"
+    kill "$other_program" 2>/dev/null
+    timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1
+}
+
 check_full_screen() {
     local framed
     framed=$(geometry)
@@ -196,8 +226,10 @@ check_full_screen() {
 
 step "window at scale factor 1"
 if start_program 1; then
-    check_window 1 z reference-b "${b_button_area[@]}" &&
+    if check_window 1 z reference-b "${b_button_area[@]}"; then
+        step "a key released in another window" && check_focus_loss
         step "full screen through Alt+Enter and back" && check_full_screen
+    fi
     stop_program
 fi
 

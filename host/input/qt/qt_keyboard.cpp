@@ -7,8 +7,16 @@
 
 namespace tarnwick {
 
+namespace {
+
+// The X protocol's code of a FocusOut event, in the low 7 bits of an event's first byte.
+constexpr std::uint8_t X_FOCUS_OUT = 10;
+
+}  // namespace
+
 QtKeyboard::QtKeyboard(QWidget* window, NativeKeys keys) : window_(window), keys_(keys) {
     QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 QtKeyboard::~QtKeyboard() = default;
@@ -63,6 +71,16 @@ bool QtKeyboard::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     // Only watching: every event goes on to its receiver.
+    return false;
+}
+
+bool QtKeyboard::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    // Under X, Qt waits a moment before it reports a lost focus and drops the
+    // report when the focus comes straight back; a key may have been released
+    // in another window meanwhile. X's own focus-out event is seen at once.
+    if (type == "xcb_generic_event_t" && message != nullptr &&
+        (*static_cast<const std::uint8_t*>(message) & 0x7F) == X_FOCUS_OUT)
+        release_all();
     return false;
 }
 

@@ -2,6 +2,7 @@
 // DirectInput scan code; every key reads as up while the window lacks focus.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,7 @@ class QWidget;
 
 namespace tarnwick {
 
-class QtKeyboard final : public QObject, public KeyboardDevice {
+class QtKeyboard final : public QObject, public QAbstractNativeEventFilter, public KeyboardDevice {
     Q_OBJECT
    public:
     // Watches `window`'s key and focus events (window thread). The events are
@@ -28,6 +29,10 @@ class QtKeyboard final : public QObject, public KeyboardDevice {
     DeviceRead read(std::uint8_t (&state)[256]) override;
 
     static NativeKeys running_platform_keys();
+
+    // Window thread: the platform's own events, for focus changes that Qt
+    // reports late or not at all.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
    protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
