@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -109,7 +110,11 @@ void ScreenView::primary_changed() {
     if (surface == nullptr || !handoff_.publish(*surface)) return;
     // One queued take serves every frame offered before it runs.
     if (take_queued_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { take_frame(); }, Qt::QueuedConnection);
+    // Queued by its meta-method, so that the call record is made and read
+    // inside Qt alone: nothing of ours crosses the threads outside our lock.
+    static const QMetaMethod take =
+        staticMetaObject.method(staticMetaObject.indexOfSlot("take_frame()"));
+    take.invoke(this, Qt::QueuedConnection);
 }
 
 void ScreenView::take_frame() {

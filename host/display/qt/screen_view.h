@@ -35,9 +35,11 @@ class ScreenView final : public QWidget, public ScreenBackend {
    protected:
     void paintEvent(QPaintEvent* event) override;
 
-   private:
+   private slots:
     // Window thread: takes the frame primary_changed offered and repaints.
     void take_frame();
+
+   private:
 
     FrameHandoff handoff_;
     // A take_frame is queued and has not started yet.
