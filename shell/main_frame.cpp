@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
@@ -26,6 +27,10 @@
 #include "shell/desktop_services.h"
 #include "shell/shell_state.h"
 
+// The icon is compiled into the shell's static library, whose resource
+// initialiser the linker drops unless something refers to it.
+static void init_shell_resources() { Q_INIT_RESOURCE(tarnwick); }
+
 namespace tarnwick {
 
 namespace {
@@ -40,10 +45,26 @@ void record_activation(Qt::ApplicationState state) {
 
 }  // namespace
 
+class CMainFrame::BusyScope {
+   public:
+    explicit BusyScope(CMainFrame& frame) : frame_(frame) { ++frame_.busy_depth_; }
+    ~BusyScope() {
+        if (--frame_.busy_depth_ != 0 || !frame_.close_pending_) return;
+        frame_.close_pending_ = false;
+        QMetaObject::invokeMethod(&frame_, &QWidget::close, Qt::QueuedConnection);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    CMainFrame& frame_;
+};
+
 CMainFrame::CMainFrame(const QString& start_rom) : start_rom_(start_rom) {
     // A caption with the system menu and minimize only: no sizing, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    init_shell_resources();
     setWindowIcon(QIcon(QStringLiteral(":/tarnwick.png")));
     setAcceptDrops(false);
     view_ = new ScreenView(this);
@@ -142,6 +163,7 @@ void CMainFrame::serve_channel() {
 }
 
 int CMainFrame::serve_request(const WindowRequest& request) {
+    const BusyScope busy(*this);
     switch (request.kind) {
         case WM_APP_TOGGLE_DISPLAY:
             // Switches (toggle_display_mode), then signals reply_event.
@@ -167,6 +189,7 @@ void CMainFrame::start_up() {
         input.acquire(true);
     }
     if (start_rom_.isEmpty()) return;
+    const BusyScope busy(*this);
     pause_flag.store(1);
     start_rom(start_rom_);
     pause_flag.store(0);
@@ -174,6 +197,7 @@ void CMainFrame::start_up() {
 
 void CMainFrame::on_command(int command) {
     if (torn_down_) return;
+    const BusyScope busy(*this);
     switch (command) {
         case ID_NES_LOAD_ROM: load_rom(); break;
         case ID_NES_FREE_ROM: free_rom(); break;
@@ -186,7 +210,18 @@ void CMainFrame::on_command(int command) {
     }
 }
 
+// A close that arrives inside a command or a request (a quit served in a
+// modal loop) takes its dialogs down and waits for it to end: stopping the
+// emulation thread there could wait for an answer that only that command's
+// return would give.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (busy_depth_ > 0) {
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible()) dialog->reject();
+        close_pending_ = true;
+        event->ignore();
+        return;
+    }
     tear_down();
     event->accept();
 }

@@ -51,6 +51,9 @@ class CMainFrame final : public QMainWindow {
     int serve_request(const WindowRequest& request);
     void start_up();
     void on_command(int command);
+    // Counts the commands and requests in progress, each of which may run a
+    // modal loop; a close that arrives inside one waits until all have ended.
+    class BusyScope;
 
     // main_frame_commands.cpp
     void load_rom();
@@ -77,6 +80,8 @@ class CMainFrame final : public QMainWindow {
     bool started_ = false;
     bool display_ready_ = false;
     bool torn_down_ = false;
+    int busy_depth_ = 0;
+    bool close_pending_ = false;
 };
 
 }  // namespace tarnwick

@@ -128,7 +128,8 @@ void CMainFrame::exit_program() {
 }
 
 void CMainFrame::run_dialog(int command) {
-    const bool running = run_flag.load() != 0;
+    const bool needs_cartridge = command == ID_GOODIES_ROM_INFO || command == ID_DEBUG_WINDOW;
+    if (needs_cartridge && run_flag.load() == 0) return;
     const BetweenInstructions between = [this](const std::function<void(Cpu6502&)>& access) {
         return apply_between_instructions(emulation_thread_, access, handler_);
     };
@@ -137,12 +138,8 @@ void CMainFrame::run_dialog(int command) {
         case ID_CONFIG_VIDEO: show_video_config_dialog(this); break;
         case ID_CONFIG_JOYSTICK: show_joystick_config_dialog(this); break;
         case ID_CONFIG_OPTIONS: show_options_dialog(this); break;
-        case ID_GOODIES_ROM_INFO:
-            if (running) show_rom_info_dialog(this);
-            break;
-        case ID_DEBUG_WINDOW:
-            if (running) show_debugger_dialog(this, between);
-            break;
+        case ID_GOODIES_ROM_INFO: show_rom_info_dialog(this); break;
+        case ID_DEBUG_WINDOW: show_debugger_dialog(this, between); break;
         case ID_HELP_QUICKIE: show_help_dialog(this); break;
         case ID_APP_ABOUT: show_about_dialog(this); break;
         default: break;

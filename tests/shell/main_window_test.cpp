@@ -1,6 +1,7 @@
 // The main window: its menu, size and titles, and the commands that need no
 // file dialog, driven through the real menu actions.
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -111,7 +112,8 @@ class MainWindowTest : public QObject {
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!frame_->windowIcon().isNull());
+        QVERIFY(QFile::exists(QStringLiteral(":/tarnwick.png")));
+        QVERIFY(!frame_->windowIcon().availableSizes().isEmpty());
     }
 
     void startUpSetsUpTheDisplayAndDefaults() {
@@ -171,6 +173,28 @@ class MainWindowTest : public QObject {
         QCOMPARE(run_flag.load(), 0u);
         // The run ended by itself: the title stays as Load ROM left it.
         QCOMPARE(frame_->windowTitle(), QStringLiteral("Tarnwick 0.04 - missing.nes"));
+    }
+
+    // A close served inside the box's modal loop must not wait there for a
+    // thread that waits for the box: the box goes, then the window.
+    void closingUnderALoaderMessageEndsEverything() {
+        Watchdog watchdog(std::chrono::seconds(30));
+        QPointer<QWidget> box_seen;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            if (qobject_cast<QMessageBox*>(modal) == nullptr || !frame_) return false;
+            box_seen = modal;
+            frame_->close();
+            return true;
+        });
+        // The box comes up during start-up: the answerer must see the window first.
+        frame_ = std::make_unique<CMainFrame>(QStringLiteral("/nonexistent/missing.nes"));
+        frame_->show();
+        QVERIFY(wait_until([&] { return frame_->torn_down(); }));
+        QVERIFY(!box_seen.isNull() || answerer.answered() == 1);
+        QVERIFY(box_seen.isNull() || !box_seen->isVisible());
+        QVERIFY(!frame_->emulation_thread().running());
+        QVERIFY(!frame_->isVisible());
+        QVERIFY(!window_channel_attached());
     }
 
     void pauseTwiceReturnsToTheRunningTitle() {

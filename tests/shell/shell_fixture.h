@@ -13,11 +13,16 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/cpu/cpu.h"
@@ -99,6 +104,49 @@ inline bool click_box_button(QWidget* modal, QMessageBox::StandardButton which) 
     box->button(which)->click();
     return true;
 }
+
+// Ends the process when `progress` stops moving for `limit`: a window thread
+// caught in a deadlock serves no timer that could fail the test.
+class Watchdog {
+   public:
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void progress(const char* step) {
+        std::lock_guard lock(mutex_);
+        ++count_;
+        step_ = step;
+    }
+
+   private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        std::uint64_t seen = count_;
+        while (!done_) {
+            if (wake_.wait_for(lock, limit_, [this] { return done_; })) return;
+            if (count_ == seen) {
+                std::fprintf(stderr, "no progress for %lld s during \"%s\": deadlock\n",
+                             static_cast<long long>(limit_.count()), step_);
+                std::fflush(stderr);
+                std::abort();
+            }
+            seen = count_;
+        }
+    }
+    std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t count_ = 0;
+    const char* step_ = "start";
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // A shown main window once its start-up step has run.
 inline std::unique_ptr<CMainFrame> open_frame(const QString& start_rom = {}) {

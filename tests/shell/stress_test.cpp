@@ -9,11 +9,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include "platform/open_url.h"
 #include "resources/menu.h"
@@ -26,50 +22,9 @@ namespace {
 constexpr int MAX_ITERATIONS = 400;
 constexpr auto TIME_BUDGET = std::chrono::seconds(4);
 // Far beyond any step's length, even under a sanitizer.
-constexpr auto STALL_LIMIT = std::chrono::seconds(60);
+constexpr std::chrono::seconds STALL_LIMIT{60};
 
 bool ignore_opening(const std::string&) { return true; }
-
-// Ends the process when `progress` stops moving for STALL_LIMIT.
-class Watchdog {
-   public:
-    Watchdog() : thread_([this] { watch(); }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void progress(const char* step) {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        step_ = step;
-    }
-
-   private:
-    void watch() {
-        std::unique_lock lock(mutex_);
-        std::uint64_t seen = count_;
-        while (!done_) {
-            if (wake_.wait_for(lock, STALL_LIMIT, [this] { return done_; })) return;
-            if (count_ == seen) {
-                std::fprintf(stderr, "stress: no progress for %lld s during \"%s\": deadlock\n",
-                             static_cast<long long>(STALL_LIMIT.count()), step_);
-                std::fflush(stderr);
-                std::abort();
-            }
-            seen = count_;
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::uint64_t count_ = 0;
-    const char* step_ = "start";
-    bool done_ = false;
-    std::thread thread_;
-};
 
 enum class Step { load, free_rom, pause, reset, full_screen, dialog, web_page, exit, close, wait };
 
@@ -112,7 +67,7 @@ class StressTest : public QObject {
         const unsigned seed = fixed.isEmpty() ? std::random_device{}() : fixed.toUInt();
         qInfo("stress seed %u (TARNWICK_STRESS_SEED repeats it)", seed);
         random_.seed(seed);
-        Watchdog watchdog;
+        Watchdog watchdog(STALL_LIMIT);
         ModalAnswerer answerer([this](QWidget* modal) { return answer_modal(modal); });
         open_new_frame();
         const auto started = std::chrono::steady_clock::now();
@@ -129,6 +84,7 @@ class StressTest : public QObject {
         QVERIFY(!window_channel_attached());
         QCOMPARE(run_flag.load(), 0u);
         qInfo("stress: %d steps, %d modal widgets answered", iterations, answerer.answered());
+        QCOMPARE(modals_left_open_, 0);
     }
 
    private:
@@ -173,6 +129,13 @@ class StressTest : public QObject {
     // A file dialog chooses the good file, the bad one or nothing; a message
     // box gets a random button; any other dialog is rejected.
     bool answer_modal(QWidget* modal) {
+        // Now and then the window closes under the modal widget, as a quit
+        // key's request served in the modal loop would close it.
+        if (roll(12) == 0 && frame_ && !frame_->torn_down()) {
+            frame_->close();
+            if (modal->isVisible()) ++modals_left_open_;
+            return true;
+        }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             const int choice = roll(3);
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -209,6 +172,7 @@ class StressTest : public QObject {
     QString good_rom_, bad_rom_;
     std::mt19937 random_;
     std::unique_ptr<CMainFrame> frame_;
+    int modals_left_open_ = 0;
 };
 
 }  // namespace tarnwick::shell_test
