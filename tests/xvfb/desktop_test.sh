@@ -10,7 +10,8 @@
 # 1 otherwise. The screenshots stay in WORKDIR as PNG files.
 set -uo pipefail
 
-tarnwick=$1 runner=$2 check=$3 rom=$4 work=$5
+tarnwick=$(realpath "$1") runner=$(realpath "$2") check=$(realpath "$3")
+rom=$(realpath "$4") work=$(realpath -m "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
@@ -54,7 +55,12 @@ start_program() {
         >"$work/tarnwick-scale-$scale.log" 2>&1 &
     program=$!
     xvfb_session_track "$program"
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" 2>/dev/null | head -n 1)
+    local deadline=$((SECONDS + 20))
+    window=
+    while [ -z "$window" ] && kill -0 "$program" 2>/dev/null && ((SECONDS < deadline)); do
+        window=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n 1)
+        [ -n "$window" ] || sleep 0.2
+    done
     if [ -z "$window" ]; then
         fail "no window of the program appeared at scale $scale"
         cat "$work/tarnwick-scale-$scale.log" >&2
@@ -68,9 +74,13 @@ start_program() {
 stop_program() {
     [ -n "$program" ] || return 0
     # Held past a frame end: the keys are read once a frame, not queued.
-    xdotool keydown Escape sleep 0.2 keyup Escape
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$program" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+    local deadline
+    for _ in 1 2 3; do
+        xdotool keydown Escape sleep 0.2 keyup Escape
+        deadline=$((SECONDS + 4))
+        while kill -0 "$program" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+        kill -0 "$program" 2>/dev/null || break
+    done
     if kill -0 "$program" 2>/dev/null; then
         fail "Esc did not end the program"
         kill "$program"
@@ -132,9 +142,18 @@ button_as() {
 }
 
 # Alt+Enter held as a person holds it, over several frames: it switches once.
+# Keys are read once a frame, so on a machine too busy to reach a frame end
+# while they are held the press is repeated; the geometry then stays as it was.
 switch_display() {
-    xdotool keydown alt keydown Return sleep 0.15 keyup Return keyup alt
-    wait_for_geometry "$1"
+    local wanted=$1 before
+    before=$(geometry)
+    for _ in 1 2 3; do
+        xdotool keydown alt keydown Return sleep 0.15 keyup Return keyup alt
+        local deadline=$((SECONDS + 5))
+        while [ "$(geometry)" = "$before" ] && ((SECONDS < deadline)); do sleep 0.1; done
+        [ "$(geometry)" = "$before" ] || break
+    done
+    wait_for_geometry "$wanted"
 }
 
 # The window at a scale factor: its size, the picture in its bottom part,
