@@ -34,27 +34,37 @@ struct MenuPopup {
     std::span<const MenuItem> items;
 };
 
+// clang-format off
 inline constexpr MenuItem nes_menu_items[] = {
-    {ID_NES_LOAD_ROM, "&Load ROM"}, {ID_NES_FREE_ROM, "&Free ROM"}, {MENU_SEPARATOR, ""},
-    {ID_NES_FULL_SCREEN, "F&ull Screen"}, {MENU_SEPARATOR, ""},
-    {ID_NES_PAUSE, "&Pause"}, {ID_NES_RESET, "&Reset"}, {MENU_SEPARATOR, ""},
+    {ID_NES_LOAD_ROM, "&Load ROM"},
+    {ID_NES_FREE_ROM, "&Free ROM"},
+    {MENU_SEPARATOR, ""},
+    {ID_NES_FULL_SCREEN, "F&ull Screen"},
+    {MENU_SEPARATOR, ""},
+    {ID_NES_PAUSE, "&Pause"},
+    {ID_NES_RESET, "&Reset"},
+    {MENU_SEPARATOR, ""},
     {ID_APP_EXIT, "E&xit"},
 };
+// clang-format on
 inline constexpr MenuItem configuration_menu_items[] = {
-    {ID_CONFIG_VIDEO, "&Video"}, {ID_CONFIG_JOYSTICK, "&Joystick Config"}, {ID_CONFIG_OPTIONS, "&Options"},
+    {ID_CONFIG_VIDEO, "&Video"},
+    {ID_CONFIG_JOYSTICK, "&Joystick Config"},
+    {ID_CONFIG_OPTIONS, "&Options"},
 };
 inline constexpr MenuItem debug_menu_items[] = {{ID_DEBUG_WINDOW, "&Debug Window"}};
 inline constexpr MenuItem goodies_menu_items[] = {{ID_GOODIES_ROM_INFO, "&ROM Info"}};
 inline constexpr MenuItem help_menu_items[] = {
-    {ID_HELP_QUICKIE, "&Help"}, {MENU_SEPARATOR, ""}, {ID_HELP_WEB_PAGE, "Tarnwick on the &Web"},
-    {MENU_SEPARATOR, ""}, {ID_APP_ABOUT, "&About..."},
+    {ID_HELP_QUICKIE, "&Help"},
+    {MENU_SEPARATOR, ""},
+    {ID_HELP_WEB_PAGE, "Tarnwick on the &Web"},
+    {MENU_SEPARATOR, ""},
+    {ID_APP_ABOUT, "&About..."},
 };
 
 inline constexpr MenuPopup menu_128[] = {
-    {"&NES", nes_menu_items},
-    {"&Configuration", configuration_menu_items},
-    {"&Debug", debug_menu_items},
-    {"&Goodies", goodies_menu_items},
+    {"&NES", nes_menu_items},     {"&Configuration", configuration_menu_items},
+    {"&Debug", debug_menu_items}, {"&Goodies", goodies_menu_items},
     {"&Help", help_menu_items},
 };
 

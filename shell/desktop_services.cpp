@@ -45,8 +45,9 @@ int qt_message_box(const std::string& text, const std::string& caption, int flag
 
 bool qt_open_url(const std::string& address) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    const bool web = url.isValid() && !url.host().isEmpty() &&
-                     (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    const bool web =
+        url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
     return web && QDesktopServices::openUrl(url);
 }
 

@@ -1,7 +1,6 @@
 #include "shell/emulator_app.h"
 
 #include <QCommandLineParser>
-
 #include <cstdio>
 
 #include "shell/main_frame.h"
@@ -26,12 +25,15 @@ bool CEmulatorApp::init_instance() {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tarnwick, a NES emulator."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("ROM"), QStringLiteral("A cartridge image (.nes) to start with."),
+    parser.addPositionalArgument(QStringLiteral("ROM"),
+                                 QStringLiteral("A cartridge image (.nes) to start with."),
                                  QStringLiteral("[ROM]"));
     if (!parser.parse(arguments()) || parser.positionalArguments().size() > 1) {
-        const QString problem = parser.errorText().isEmpty() ? QStringLiteral("at most one ROM may be given")
-                                                             : parser.errorText();
-        std::fprintf(stderr, "tarnwick: %s\n%s", qPrintable(problem), qPrintable(parser.helpText()));
+        const QString problem = parser.errorText().isEmpty()
+                                    ? QStringLiteral("at most one ROM may be given")
+                                    : parser.errorText();
+        std::fprintf(stderr, "tarnwick: %s\n%s", qPrintable(problem),
+                     qPrintable(parser.helpText()));
         usage_status_ = EXIT_USAGE;
         return false;
     }

@@ -37,7 +37,9 @@ namespace {
 
 constexpr std::size_t STRING_LIMIT = 255;
 
-std::string load_string(int id) { return std::string(string_table_entry(id).substr(0, STRING_LIMIT)); }
+std::string load_string(int id) {
+    return std::string(string_table_entry(id).substr(0, STRING_LIMIT));
+}
 
 void record_activation(Qt::ApplicationState state) {
     app_active.store(state == Qt::ApplicationActive ? 1 : 0);
@@ -62,8 +64,9 @@ class CMainFrame::BusyScope {
 
 CMainFrame::CMainFrame(const QString& start_rom) : start_rom_(start_rom) {
     // A caption with the system menu and minimize only: no sizing, no maximize.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     init_shell_resources();
     setWindowIcon(QIcon(QStringLiteral(":/tarnwick.png")));
     setAcceptDrops(false);
@@ -151,7 +154,9 @@ void CMainFrame::attach_channel() {
         });
         return;
     }
-    window_channel_attach([this] { QMetaObject::invokeMethod(this, &CMainFrame::serve_channel, Qt::QueuedConnection); });
+    window_channel_attach([this] {
+        QMetaObject::invokeMethod(this, &CMainFrame::serve_channel, Qt::QueuedConnection);
+    });
 }
 
 void CMainFrame::serve_channel() {
@@ -173,7 +178,8 @@ int CMainFrame::serve_request(const WindowRequest& request) {
             // Closing waits for the emulation thread; not from inside a serve.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             return 0;
-        case WINDOW_MESSAGE_BOX: return qt_message_box(request.text, request.caption, request.flags);
+        case WINDOW_MESSAGE_BOX:
+            return qt_message_box(request.text, request.caption, request.flags);
     }
     return 0;
 }

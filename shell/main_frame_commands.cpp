@@ -56,7 +56,8 @@ void keep_filter_texts(QFileDialog& dialog) {
 
 void CMainFrame::load_rom() {
     pause_flag.store(1);
-    rom_directory = read_setting(SETTINGS_SECTION, "RomDir", SETTINGS_DEFAULT_DIRECTORY, SETTINGS_FILE);
+    rom_directory =
+        read_setting(SETTINGS_SECTION, "RomDir", SETTINGS_DEFAULT_DIRECTORY, SETTINGS_FILE);
     // The dialog opens in the current directory; a RomDir that does not exist leaves it.
     const QString saved_directory = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(rom_directory));
@@ -118,7 +119,8 @@ void CMainFrame::pause() {
 void CMainFrame::reset() {
     if (run_flag.load() == 0) return;
     pause_flag.store(1);
-    apply_between_instructions(emulation_thread_, [](Cpu6502& cpu) { machine_reset(cpu); }, handler_);
+    apply_between_instructions(
+        emulation_thread_, [](Cpu6502& cpu) { machine_reset(cpu); }, handler_);
     pause_flag.store(0);
 }
 

@@ -20,7 +20,7 @@ struct AddressCase {
 };
 
 class OpenUrl : public ::testing::TestWithParam<AddressCase> {
-protected:
+   protected:
     void SetUp() override {
         opened.clear();
         set_url_opener(record_opening);
@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, OpenUrl,
                          ::testing::Values(AddressCase{"http://example.org/tarnwick", true},
                                            AddressCase{"https://example.org/", true},
                                            AddressCase{"HTTPS://EXAMPLE.ORG", true},
-                                           AddressCase{"", false},
-                                           AddressCase{"http://", false},
+                                           AddressCase{"", false}, AddressCase{"http://", false},
                                            AddressCase{"https://", false},
                                            AddressCase{"example.org", false},
                                            AddressCase{"file:///etc/passwd", false},

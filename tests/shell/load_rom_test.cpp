@@ -93,7 +93,8 @@ class LoadRomTest : public QObject {
         QVERIFY(QFile::copy(demo_rom(), here_ + QStringLiteral("/GAME.NES")));
         QVERIFY(QFile::copy(demo_rom(), here_ + QStringLiteral("/other.nes")));
         write_file(QStringLiteral("README"), "no extension");
-        write_file(QStringLiteral("notes.txt"), "not a cartridge image, but long enough to read a header from");
+        write_file(QStringLiteral("notes.txt"),
+                   "not a cartridge image, but long enough to read a header from");
     }
     void cleanup() {
         frame_.reset();
@@ -122,8 +123,8 @@ class LoadRomTest : public QObject {
         QVERIFY(frame_);
         FileDialogAnswer answer({});
         trigger(*frame_, ID_NES_LOAD_ROM);
-        QCOMPARE(answer.seen().filters,
-                 QStringList({QStringLiteral(" NES ROM Image (*.nes)"), QStringLiteral("All Files (*.*)")}));
+        QCOMPARE(answer.seen().filters, QStringList({QStringLiteral(" NES ROM Image (*.nes)"),
+                                                     QStringLiteral("All Files (*.*)")}));
         QCOMPARE(answer.seen().selected_filter, QStringLiteral(" NES ROM Image (*.nes)"));
         QVERIFY(answer.seen().qt_dialog);
     }
@@ -135,7 +136,8 @@ class LoadRomTest : public QObject {
         trigger(*frame_, ID_NES_LOAD_ROM);
         QCOMPARE(answer.seen().count, 1);
         QCOMPARE(frame_->windowTitle(), QStringLiteral("Tarnwick 0.04 - GAME.NES"));
-        QCOMPARE(QString::fromStdString(frame_->emulation_thread().rom_path()), here_ + QStringLiteral("/GAME.NES"));
+        QCOMPARE(QString::fromStdString(frame_->emulation_thread().rom_path()),
+                 here_ + QStringLiteral("/GAME.NES"));
         QCOMPARE(run_flag.load(), 1u);
         QCOMPARE(pause_flag.load(), 0u);
         QVERIFY(frames_advance());
@@ -148,7 +150,8 @@ class LoadRomTest : public QObject {
         FileDialogAnswer answer(here_ + QStringLiteral("/other.nes"));
         trigger(*frame_, ID_NES_LOAD_ROM);
         QCOMPARE(frame_->windowTitle(), QStringLiteral("Tarnwick 0.04 - other.nes"));
-        QCOMPARE(QString::fromStdString(frame_->emulation_thread().rom_path()), here_ + QStringLiteral("/other.nes"));
+        QCOMPARE(QString::fromStdString(frame_->emulation_thread().rom_path()),
+                 here_ + QStringLiteral("/other.nes"));
         QVERIFY(frames_advance());
     }
 
@@ -178,14 +181,16 @@ class LoadRomTest : public QObject {
             return true;
         });
         trigger(*frame_, ID_NES_LOAD_ROM);
-        QCOMPARE(nes_listed, QStringList({QStringLiteral("GAME.NES"), QStringLiteral("other.nes")}));
-        QCOMPARE(all_listed, QStringList({QStringLiteral("GAME.NES"), QStringLiteral("README"),
-                                          QStringLiteral("notes.txt"), QStringLiteral("other.nes")}));
+        QCOMPARE(nes_listed,
+                 QStringList({QStringLiteral("GAME.NES"), QStringLiteral("other.nes")}));
+        QCOMPARE(all_listed,
+                 QStringList({QStringLiteral("GAME.NES"), QStringLiteral("README"),
+                              QStringLiteral("notes.txt"), QStringLiteral("other.nes")}));
     }
 
     void theDialogOpensInTheRomDirectory_data() {
-        QTest::addColumn<QString>("rom_dir");    // empty: no settings file
-        QTest::addColumn<QString>("expected");   // relative to the case's folder
+        QTest::addColumn<QString>("rom_dir");   // empty: no settings file
+        QTest::addColumn<QString>("expected");  // relative to the case's folder
         QTest::newRow("no settings file: C:\\ does not exist") << QString() << QString();
         QTest::newRow("an existing folder") << QStringLiteral("roms") << QStringLiteral("roms");
         QTest::newRow("a folder that does not exist") << QStringLiteral("missing") << QString();
@@ -204,7 +209,8 @@ class LoadRomTest : public QObject {
         FileDialogAnswer answer({});
         trigger(*frame_, ID_NES_LOAD_ROM);
         QCOMPARE(answer.seen().count, 1);
-        QCOMPARE(answer.seen().directory, expected.isEmpty() ? here_ : here_ + QStringLiteral("/") + expected);
+        QCOMPARE(answer.seen().directory,
+                 expected.isEmpty() ? here_ : here_ + QStringLiteral("/") + expected);
         QCOMPARE(QDir::currentPath(), folder_->path());
     }
 
@@ -226,9 +232,10 @@ class LoadRomTest : public QObject {
         QCOMPARE(frame_->windowTitle(), QStringLiteral("Tarnwick 0.04 - notes.txt"));
         QVERIFY(wait_until([&] { return !captions.isEmpty(); }));
         QCOMPARE(captions.front(), QStringLiteral("ROM Error!"));
-        QCOMPARE(texts.front(), here_ + QStringLiteral("/notes.txt is not iNES format.  Tarnwick currently "
-                                                       "supports iNES format only.  Tarnwick will attempt to "
-                                                       "run the ROM anyway."));
+        QCOMPARE(texts.front(),
+                 here_ + QStringLiteral("/notes.txt is not iNES format.  Tarnwick currently "
+                                        "supports iNES format only.  Tarnwick will attempt to "
+                                        "run the ROM anyway."));
     }
 
    private:

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
-
 #include <algorithm>
 
 #include "core/bus/bus.h"
@@ -32,12 +31,21 @@ struct ExpectedPopup {
 };
 
 const std::vector<ExpectedPopup> expected_menu = {
-    {"&NES", {{32779, "&Load ROM"}, {32802, "&Free ROM"}, {0, ""}, {32813, "F&ull Screen"}, {0, ""},
-              {32816, "&Pause"}, {32817, "&Reset"}, {0, ""}, {32771, "E&xit"}}},
+    {"&NES",
+     {{32779, "&Load ROM"},
+      {32802, "&Free ROM"},
+      {0, ""},
+      {32813, "F&ull Screen"},
+      {0, ""},
+      {32816, "&Pause"},
+      {32817, "&Reset"},
+      {0, ""},
+      {32771, "E&xit"}}},
     {"&Configuration", {{32814, "&Video"}, {32823, "&Joystick Config"}, {32820, "&Options"}}},
     {"&Debug", {{32822, "&Debug Window"}}},
     {"&Goodies", {{32818, "&ROM Info"}}},
-    {"&Help", {{32782, "&Help"}, {0, ""}, {32800, "Tarnwick on the &Web"}, {0, ""}, {32783, "&About..."}}},
+    {"&Help",
+     {{32782, "&Help"}, {0, ""}, {32800, "Tarnwick on the &Web"}, {0, ""}, {32783, "&About..."}}},
 };
 
 // INC $0302; then spin: $0302 counts the resets the program has seen.

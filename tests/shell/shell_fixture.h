@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +34,8 @@ namespace tarnwick::shell_test {
 // The bundled demo cartridge, as the build leaves it.
 inline QString demo_rom() {
     const char* folder = std::getenv("TARNWICK_ROM_DIR");
-    return QString::fromUtf8(folder != nullptr ? folder : "build/roms") + QStringLiteral("/tarnwick-demo.nes");
+    return QString::fromUtf8(folder != nullptr ? folder : "build/roms") +
+           QStringLiteral("/tarnwick-demo.nes");
 }
 
 // Frame ends seen by the emulation thread since the counter was installed.
@@ -161,7 +161,8 @@ inline void trigger(CMainFrame& frame, int command) { frame.command_action(comma
 // Reads machine state on the emulation thread between two instructions.
 template <class Read>
 bool read_machine(CMainFrame& frame, Read read) {
-    return apply_between_instructions(frame.emulation_thread(), read, answer_request_while_stopping);
+    return apply_between_instructions(frame.emulation_thread(), read,
+                                      answer_request_while_stopping);
 }
 
 }  // namespace tarnwick::shell_test

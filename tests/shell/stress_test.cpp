@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
-
 #include <chrono>
 #include <random>
 
@@ -35,14 +34,21 @@ struct StepChoice {
 };
 
 constexpr StepChoice step_choices[] = {
-    {Step::load, 6, "Load ROM"}, {Step::free_rom, 3, "Free ROM"},   {Step::pause, 5, "Pause"},
-    {Step::reset, 4, "Reset"},   {Step::full_screen, 4, "Full Screen"}, {Step::dialog, 6, "dialog"},
-    {Step::web_page, 2, "web page"}, {Step::exit, 1, "Exit"},   {Step::close, 1, "close"},
+    {Step::load, 6, "Load ROM"},
+    {Step::free_rom, 3, "Free ROM"},
+    {Step::pause, 5, "Pause"},
+    {Step::reset, 4, "Reset"},
+    {Step::full_screen, 4, "Full Screen"},
+    {Step::dialog, 6, "dialog"},
+    {Step::web_page, 2, "web page"},
+    {Step::exit, 1, "Exit"},
+    {Step::close, 1, "close"},
     {Step::wait, 3, "wait"},
 };
 
-constexpr int dialog_commands[] = {ID_CONFIG_VIDEO,     ID_CONFIG_JOYSTICK, ID_CONFIG_OPTIONS, ID_GOODIES_ROM_INFO,
-                                   ID_DEBUG_WINDOW,     ID_HELP_QUICKIE,    ID_APP_ABOUT};
+constexpr int dialog_commands[] = {ID_CONFIG_VIDEO,     ID_CONFIG_JOYSTICK, ID_CONFIG_OPTIONS,
+                                   ID_GOODIES_ROM_INFO, ID_DEBUG_WINDOW,    ID_HELP_QUICKIE,
+                                   ID_APP_ABOUT};
 
 }  // namespace
 
@@ -72,7 +78,8 @@ class StressTest : public QObject {
         open_new_frame();
         const auto started = std::chrono::steady_clock::now();
         int iterations = 0;
-        while (iterations < MAX_ITERATIONS && std::chrono::steady_clock::now() - started < TIME_BUDGET) {
+        while (iterations < MAX_ITERATIONS &&
+               std::chrono::steady_clock::now() - started < TIME_BUDGET) {
             const StepChoice& choice = pick_step();
             watchdog.progress(choice.name);
             run_step(choice.step);
@@ -117,7 +124,9 @@ class StressTest : public QObject {
             case Step::pause: trigger(*frame_, ID_NES_PAUSE); break;
             case Step::reset: trigger(*frame_, ID_NES_RESET); break;
             case Step::full_screen: trigger(*frame_, ID_NES_FULL_SCREEN); break;
-            case Step::dialog: trigger(*frame_, dialog_commands[roll(std::size(dialog_commands))]); break;
+            case Step::dialog:
+                trigger(*frame_, dialog_commands[roll(std::size(dialog_commands))]);
+                break;
             case Step::web_page: trigger(*frame_, ID_HELP_WEB_PAGE); break;
             case Step::exit: trigger(*frame_, ID_APP_EXIT); break;
             case Step::close: frame_->close(); break;
@@ -163,7 +172,8 @@ class StressTest : public QObject {
     // What must hold between two commands.
     bool check_invariants() const {
         if (!frame_) return false;
-        if (frame_->torn_down()) return !frame_->emulation_thread().running() && !window_channel_attached();
+        if (frame_->torn_down())
+            return !frame_->emulation_thread().running() && !window_channel_attached();
         const bool titled = frame_->windowTitle().startsWith(QStringLiteral("Tarnwick 0.04 - "));
         return titled && window_channel_attached();
     }

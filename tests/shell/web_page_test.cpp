@@ -56,9 +56,11 @@ class WebPageTest : public QObject {
         QTest::addColumn<bool>("opens");
         QTest::newRow("no setting, OK") << QString() << true << false;
         QTest::newRow("no setting, Cancel") << QString() << false << false;
-        QTest::newRow("https, OK") << QStringLiteral("https://example.org/tarnwick") << true << true;
+        QTest::newRow("https, OK")
+            << QStringLiteral("https://example.org/tarnwick") << true << true;
         QTest::newRow("http, OK") << QStringLiteral("http://example.org/") << true << true;
-        QTest::newRow("https, Cancel") << QStringLiteral("https://example.org/tarnwick") << false << false;
+        QTest::newRow("https, Cancel")
+            << QStringLiteral("https://example.org/tarnwick") << false << false;
         QTest::newRow("empty, OK") << QStringLiteral("") << true << false;
         QTest::newRow("a local file, OK") << QStringLiteral("file:///etc/passwd") << true << false;
         QTest::newRow("a program, OK") << QStringLiteral("/usr/bin/xterm") << true << false;
@@ -67,7 +69,8 @@ class WebPageTest : public QObject {
         QFETCH(QString, web_page);
         QFETCH(bool, ok);
         QFETCH(bool, opens);
-        if (!web_page.isNull() && !write_setting("Tarnwick", "WebPage", web_page.toStdString(), "./Tarnwick.ini"))
+        if (!web_page.isNull() &&
+            !write_setting("Tarnwick", "WebPage", web_page.toStdString(), "./Tarnwick.ini"))
             QSKIP("the settings file cannot be written yet");
         BoxSeen seen;
         ModalAnswerer answerer([&](QWidget* modal) {
@@ -84,9 +87,10 @@ class WebPageTest : public QObject {
         trigger(*frame_, ID_HELP_WEB_PAGE);
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.caption, QStringLiteral("Alert!"));
-        QCOMPARE(seen.text, QStringLiteral("This feature only works with your desktop's web browser for now.  "
-                                           "Click OK to proceed, Cancel otherwise.  I appologize for the "
-                                           "inconvenience."));
+        QCOMPARE(seen.text,
+                 QStringLiteral("This feature only works with your desktop's web browser for now.  "
+                                "Click OK to proceed, Cancel otherwise.  I appologize for the "
+                                "inconvenience."));
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(seen.pause, 1u);
