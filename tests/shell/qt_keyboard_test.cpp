@@ -1,5 +1,7 @@
 // The desktop keyboard: key codes to scan codes, presses and releases from
 // anywhere in the window, repeats, and every key up once the focus is gone.
+#include "host/input/qt/qt_keyboard.h"
+
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -7,7 +9,6 @@
 
 #include "host/input/input.h"
 #include "host/input/qt/key_codes.h"
-#include "host/input/qt/qt_keyboard.h"
 
 using namespace tarnwick;
 
@@ -17,8 +18,8 @@ namespace {
 
 // X11 key codes (the kernel's code + 8) of the keys the program reads.
 constexpr quint32 X_ESCAPE = 9, X_TAB = 23, X_RETURN = 36, X_Z = 52, X_X = 53, X_ALT_L = 64,
-                  X_F4 = 70, X_F10 = 76, X_KP_ENTER = 104, X_ALT_R = 108, X_UP = 111,
-                  X_LEFT = 113, X_RIGHT = 114, X_DOWN = 116;
+                  X_F4 = 70, X_F10 = 76, X_KP_ENTER = 104, X_ALT_R = 108, X_UP = 111, X_LEFT = 113,
+                  X_RIGHT = 114, X_DOWN = 116;
 
 bool down(QtKeyboard& keyboard, int scan_code) {
     std::uint8_t state[256];

@@ -1,5 +1,7 @@
 // The desktop screen: what it shows of each surface format, when it repaints,
 // how full screen places and stretches the picture, and the window styling.
+#include "host/display/qt/screen_view.h"
+
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QtTest>
@@ -10,7 +12,6 @@
 #include "host/display/display.h"
 #include "host/display/presenter.h"
 #include "host/display/qt/screen_image.h"
-#include "host/display/qt/screen_view.h"
 
 using namespace tarnwick;
 
@@ -84,8 +85,8 @@ void ScreenViewTest::converts_each_format_data() {
     QTest::addColumn<quint32>("shown");
     // Channels stretch to 8 bits as level * 255 / maximum level.
     QTest::newRow("32-bit") << format_for(32) << 0x123456u << 0xFF123456u;
-    QTest::newRow("32-bit blue first") << PixelFormat{DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000}
-                                       << 0x123456u << 0xFF563412u;
+    QTest::newRow("32-bit blue first")
+        << PixelFormat{DDPF_RGB, 32, 0xFF, 0xFF00, 0xFF0000} << 0x123456u << 0xFF563412u;
     QTest::newRow("24-bit") << format_for(24) << 0xABCDEFu << 0xFFABCDEFu;
     QTest::newRow("16-bit 5-6-5 white") << format_for(16) << 0xFFFFu << 0xFFFFFFFFu;
     QTest::newRow("16-bit 5-6-5 mid") << format_for(16) << 0x8410u << 0xFF838183u;
@@ -202,7 +203,8 @@ void ScreenViewTest::frames_from_the_emulation_thread_while_painting() {
     std::atomic<bool> done{false};
     std::thread emulation([&] {
         for (int frame = 1; frame <= FRAMES; ++frame) {
-            for (int y = 0; y < 240; y += 7) back_surface->set_pixel(frame % 320, y, 0x010101u * (frame & 0xFF));
+            for (int y = 0; y < 240; y += 7)
+                back_surface->set_pixel(frame % 320, y, 0x010101u * (frame & 0xFF));
             primary_surface->blit_from(*back_surface, blit_rect);
             view.primary_changed();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -214,8 +216,10 @@ void ScreenViewTest::frames_from_the_emulation_thread_while_painting() {
         view.repaint();
     }
     emulation.join();
-    QTRY_COMPARE(view.shown_image().pixel(FRAMES % 320, 0), 0xFF000000u | (0x010101u * (FRAMES & 0xFF)));
-    QCOMPARE(view.shown_image().pixel((FRAMES - 1) % 320, 238), 0xFF000000u | (0x010101u * ((FRAMES - 1) & 0xFF)));
+    QTRY_COMPARE(view.shown_image().pixel(FRAMES % 320, 0),
+                 0xFF000000u | (0x010101u * (FRAMES & 0xFF)));
+    QCOMPARE(view.shown_image().pixel((FRAMES - 1) % 320, 238),
+             0xFF000000u | (0x010101u * ((FRAMES - 1) & 0xFF)));
 }
 
 void ScreenViewTest::fit_keeps_the_aspect_data() {
@@ -223,17 +227,17 @@ void ScreenViewTest::fit_keeps_the_aspect_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QRect>("placed");
     QTest::newRow("same size") << QSize(320, 240) << QSize(320, 240) << QRect(0, 0, 320, 240);
-    QTest::newRow("twice, scale factor 2") << QSize(320, 240) << QSize(640, 480)
-                                           << QRect(0, 0, 640, 480);
+    QTest::newRow("twice, scale factor 2")
+        << QSize(320, 240) << QSize(640, 480) << QRect(0, 0, 640, 480);
     QTest::newRow("4:3 on 4:3") << QSize(320, 240) << QSize(1024, 768) << QRect(0, 0, 1024, 768);
-    QTest::newRow("4:3 on wide: side borders") << QSize(320, 240) << QSize(1280, 800)
-                                               << QRect(107, 0, 1066, 800);
+    QTest::newRow("4:3 on wide: side borders")
+        << QSize(320, 240) << QSize(1280, 800) << QRect(107, 0, 1066, 800);
     QTest::newRow("4:3 on 1080p") << QSize(320, 240) << QSize(1920, 1080)
                                   << QRect(240, 0, 1440, 1080);
-    QTest::newRow("16:10 on 4:3: top and bottom") << QSize(320, 200) << QSize(1024, 768)
-                                                  << QRect(0, 64, 1024, 640);
-    QTest::newRow("larger than the screen") << QSize(1280, 1024) << QSize(640, 480)
-                                            << QRect(20, 0, 600, 480);
+    QTest::newRow("16:10 on 4:3: top and bottom")
+        << QSize(320, 200) << QSize(1024, 768) << QRect(0, 64, 1024, 640);
+    QTest::newRow("larger than the screen")
+        << QSize(1280, 1024) << QSize(640, 480) << QRect(20, 0, 600, 480);
     QTest::newRow("no picture") << QSize(0, 0) << QSize(640, 480) << QRect();
 }
 

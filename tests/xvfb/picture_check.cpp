@@ -70,10 +70,10 @@ Picture read_xwd(const std::string& path) {
                                            std::istreambuf_iterator<char>());
     if (bytes.size() < 100) fail_call("not a screenshot: " + path);
     auto word = [&](int index) { return big_endian(bytes, static_cast<std::size_t>(index) * 4); };
-    const std::uint32_t header_size = word(0), format = word(2), width = word(4),
-                        height = word(5), byte_order = word(7), bits_per_pixel = word(11),
-                        bytes_per_line = word(12), red_mask = word(14), green_mask = word(15),
-                        blue_mask = word(16), colours = word(19);
+    const std::uint32_t header_size = word(0), format = word(2), width = word(4), height = word(5),
+                        byte_order = word(7), bits_per_pixel = word(11), bytes_per_line = word(12),
+                        red_mask = word(14), green_mask = word(15), blue_mask = word(16),
+                        colours = word(19);
     if (format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24))
         fail_call("unsupported screenshot format in " + path);
     const std::size_t start = header_size + std::size_t{colours} * 12;
@@ -107,8 +107,8 @@ Picture read_png(const std::string& path) {
     Picture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
     picture.pixels.resize(bytes.size() / 3);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
-                            bytes[3 * i + 2];
+        picture.pixels[i] = std::uint32_t{bytes[3 * i]} << 16 |
+                            std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     return picture;
 }
 
@@ -209,9 +209,10 @@ int fit(const Picture& shot, const Picture& ref, const Area& area) {
                 continue;
             wrong_picture += shot.at(x, y) != ref.at(column, row) ? 1 : 0;
         }
-    std::printf("picture at (%d, %d) size %d x %d; %ld border pixels not black, %ld picture "
-                "pixels wrong\n",
-                left, top, width, height, wrong_border, wrong_picture);
+    std::printf(
+        "picture at (%d, %d) size %d x %d; %ld border pixels not black, %ld picture "
+        "pixels wrong\n",
+        left, top, width, height, wrong_border, wrong_picture);
     return wrong_border == 0 && wrong_picture == 0 ? 0 : 1;
 }
 

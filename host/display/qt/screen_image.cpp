@@ -55,7 +55,8 @@ class RowConverter {
     void convert(int y, std::uint32_t* to) const {
         const int width = surface_.width();
         const std::uint8_t* from =
-            surface_.pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface_.pitch());
+            surface_.pixels() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(surface_.pitch());
         if (palettized_) {
             for (int x = 0; x < width; ++x) to[x] = colours_[from[x]];
         } else if (plain_32_) {
@@ -92,7 +93,8 @@ std::uint32_t* image_row(QImage& image, int y) {
 }
 
 void copy_row(QImage& to, const QImage& from, int y) {
-    std::memcpy(to.scanLine(y), from.constScanLine(y), static_cast<std::size_t>(from.bytesPerLine()));
+    std::memcpy(to.scanLine(y), from.constScanLine(y),
+                static_cast<std::size_t>(from.bytesPerLine()));
 }
 
 }  // namespace
@@ -107,10 +109,9 @@ QRect fit_picture(QSize picture, QSize screen) {
     const qint64 across = qint64{screen.width()} * picture.height();
     const qint64 down = qint64{screen.height()} * picture.width();
     // Whichever side the screen runs out of first sets the scale.
-    const int width = across <= down ? screen.width()
-                                     : static_cast<int>(down / picture.height());
-    const int height = across <= down ? static_cast<int>(across / picture.width())
-                                      : screen.height();
+    const int width = across <= down ? screen.width() : static_cast<int>(down / picture.height());
+    const int height =
+        across <= down ? static_cast<int>(across / picture.width()) : screen.height();
     return {(screen.width() - width) / 2, (screen.height() - height) / 2, width, height};
 }
 

@@ -40,7 +40,6 @@ class ScreenView final : public QWidget, public ScreenBackend {
     void take_frame();
 
    private:
-
     FrameHandoff handoff_;
     // A take_frame is queued and has not started yet.
     std::atomic<bool> take_queued_{false};

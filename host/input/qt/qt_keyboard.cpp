@@ -45,12 +45,8 @@ bool QtKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         // Not the shortcut override requests: they lack the native code, so
         // their key could differ from the one the release names.
-        case QEvent::KeyPress:
-            note_key(watched, *static_cast<QKeyEvent*>(event), true);
-            break;
-        case QEvent::KeyRelease:
-            note_key(watched, *static_cast<QKeyEvent*>(event), false);
-            break;
+        case QEvent::KeyPress: note_key(watched, *static_cast<QKeyEvent*>(event), true); break;
+        case QEvent::KeyRelease: note_key(watched, *static_cast<QKeyEvent*>(event), false); break;
         case QEvent::WindowDeactivate:
             if (watched == window_) release_all();
             break;
@@ -59,16 +55,13 @@ bool QtKeyboard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowStateChange:
             if (watched == window_) release_all();
             break;
-        case QEvent::ApplicationDeactivate:
-            release_all();
-            break;
+        case QEvent::ApplicationDeactivate: release_all(); break;
         case QEvent::ApplicationStateChange:
             if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
                 Qt::ApplicationActive)
                 release_all();
             break;
-        default:
-            break;
+        default: break;
     }
     // Only watching: every event goes on to its receiver.
     return false;
@@ -101,7 +94,8 @@ void QtKeyboard::note_key(const QObject* watched, const QKeyEvent& event, bool d
 
 bool QtKeyboard::belongs_to_window(const QObject* watched) const {
     if (window_ == nullptr) return true;
-    if (const auto* widget = qobject_cast<const QWidget*>(watched)) return widget->window() == window_;
+    if (const auto* widget = qobject_cast<const QWidget*>(watched))
+        return widget->window() == window_;
     if (const auto* handle = qobject_cast<const QWindow*>(watched))
         return handle == window_->windowHandle();
     return false;
