@@ -18,7 +18,8 @@ using BetweenInstructions = std::function<bool(const std::function<void(Cpu6502&
 int show_video_config_dialog(QWidget* parent);
 int show_joystick_config_dialog(QWidget* parent);
 int show_options_dialog(QWidget* parent);
-int show_rom_info_dialog(QWidget* parent);
+// Reads the cartridge's header facts through `between`.
+int show_rom_info_dialog(QWidget* parent, const BetweenInstructions& between = {});
 // Reads the registers and writes them back on OK through `between`.
 int show_debugger_dialog(QWidget* parent, const BetweenInstructions& between);
 int show_about_dialog(QWidget* parent);

@@ -140,7 +140,7 @@ void CMainFrame::run_dialog(int command) {
         case ID_CONFIG_VIDEO: show_video_config_dialog(this); break;
         case ID_CONFIG_JOYSTICK: show_joystick_config_dialog(this); break;
         case ID_CONFIG_OPTIONS: show_options_dialog(this); break;
-        case ID_GOODIES_ROM_INFO: show_rom_info_dialog(this); break;
+        case ID_GOODIES_ROM_INFO: show_rom_info_dialog(this, between); break;
         case ID_DEBUG_WINDOW: show_debugger_dialog(this, between); break;
         case ID_HELP_QUICKIE: show_help_dialog(this); break;
         case ID_APP_ABOUT: show_about_dialog(this); break;

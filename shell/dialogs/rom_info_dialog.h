@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "shell/dialogs.h"
+
 class Ui_RomInfoDialog;
 
 namespace tarnwick {
@@ -13,7 +15,7 @@ class CRomInfoDlg final : public QDialog {
     Q_OBJECT
 
    public:
-    explicit CRomInfoDlg(QWidget* parent = nullptr);
+    explicit CRomInfoDlg(const BetweenInstructions& between, QWidget* parent = nullptr);
     ~CRomInfoDlg() override;
 
    private:
