@@ -62,6 +62,14 @@ std::uint32_t layer_drawings_made = 0;
 // Where the background is being drawn: the frame buffer or the layer.
 std::uint8_t* background_target = nullptr;
 
+// For each frame-buffer row, the layer drawing last copied into it (0: none
+// since the record began) and the pieces written over that copy since: a
+// row copied again from the same drawing changes only there.
+std::array<std::uint32_t, FRAME_ROWS> copied_drawings{};
+std::array<std::uint64_t, FRAME_ROWS> written_over{};
+constexpr std::uint64_t WHOLE_ROW = (std::uint64_t{1} << (FRAME_PITCH / 8)) - 1;
+static_assert(FRAME_PITCH % 8 == 0 && FRAME_PITCH / 8 < 64);
+
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
@@ -184,6 +192,20 @@ PixelWord load_pixels(const std::uint8_t* at) {
 }
 
 void store_pixels(std::uint8_t* at, PixelWord word) { std::memcpy(at, &word, sizeof word); }
+
+// The pieces of a row that bytes [column, column + count) fall in.
+constexpr std::uint64_t pieces_of(int column, int count) {
+    const int first = column >> 3, last = (column + count - 1) >> 3;
+    return (std::uint64_t{2} << last) - (std::uint64_t{1} << first);
+}
+
+// Rows first to last were written outside any layer copy, from end to end.
+void rows_written(int first, int last) {
+    for (int line = first; line <= last; ++line) {
+        frame_changes.rows[static_cast<std::size_t>(line)] |= WHOLE_ROW;
+        copied_drawings[static_cast<std::size_t>(line)] = 0;
+    }
+}
 
 // Pixels are addressed within the whole frame, so that one pointer steps from row to row.
 std::uint8_t* frame_pixel(int line, int column) {
@@ -320,6 +342,19 @@ LayerLine layer_key(int first, bool shown) {
     return key;
 }
 
+// A copy of the line's drawing into its frame-buffer row puts back what was
+// written over the same drawing's last copy; any other changes all it covers.
+void copied_into(int line, int left) {
+    const auto at = static_cast<std::size_t>(line);
+    std::uint64_t changed = written_over[at];
+    if (copied_drawings[at] != layer_drawings[at]) {
+        changed = pieces_of(left, TILES_PER_ROW * 8);
+        copied_drawings[at] = layer_drawings[at];
+    }
+    frame_changes.rows[at] |= changed;
+    written_over[at] = 0;
+}
+
 // The batch's background, drawn into the layer unless the layer already
 // holds it, then copied under the sprites.
 void draw_background(int first, int last) {
@@ -327,6 +362,7 @@ void draw_background(int first, int last) {
     if (!fast_paths_enabled) {
         background_target = reinterpret_cast<std::uint8_t*>(frame_buffer);
         paint_background(first, last, shown);
+        rows_written(first, last);
         return;
     }
     const LayerLine key = layer_key(first, shown);
@@ -345,9 +381,11 @@ void draw_background(int first, int last) {
         }
     }
     const int left = 8 - (batch_scroll_x & 7);
-    for (int line = first; line <= last; ++line)
+    for (int line = first; line <= last; ++line) {
         std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
                     TILES_PER_ROW * 8);
+        copied_into(line, left);
+    }
 }
 
 void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
@@ -384,6 +422,12 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
         const unsigned low = flip_x ? reversed_bits[pattern[0]] : pattern[0];
         const unsigned high = flip_x ? reversed_bits[pattern[8]] : pattern[8];
         draw_sprite_row(out, words, low, high, behind);
+    }
+    // Apart from the drawing, whose byte stores would have every mark reloaded.
+    const std::uint64_t pieces = pieces_of(8 + entry[3], 8);
+    for (int line = from; line <= to; ++line) {
+        frame_changes.rows[static_cast<std::size_t>(line)] |= pieces;
+        written_over[static_cast<std::size_t>(line)] |= pieces;
     }
 }
 
@@ -435,6 +479,7 @@ void render_lines(int first, int last) {
     if ((ppu_mask & MASK_BACKGROUND) == 0) {
         for (int line = first; line <= last; ++line)
             std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+        rows_written(first, last);
         return;
     }
     refresh_palette_words();
@@ -448,5 +493,14 @@ void render_sprites(int first, int last) {
     refresh_palette_words();
     draw_sprites(first, last);
 }
+
+void frame_changes_begin() {
+    frame_changes.rows.fill(WHOLE_ROW);
+    copied_drawings.fill(0);
+    written_over.fill(0);
+    frame_changes.recorded = true;
+}
+
+void frame_changes_end() { frame_changes.recorded = false; }
 
 }  // namespace tarnwick
