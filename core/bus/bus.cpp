@@ -25,7 +25,10 @@ constexpr std::uint8_t JOYPAD_SEQUENCE = 24;
 
 std::uint8_t joypad_read() {
     const std::uint8_t bit = (controller_state >> joypad_shift) & 1;
-    joypad_shift = static_cast<std::uint8_t>((joypad_shift + 1) % JOYPAD_SEQUENCE);
+    // The division only past the end: programs poll the port in long loops.
+    const int next = joypad_shift + 1;
+    joypad_shift =
+        static_cast<std::uint8_t>(next < JOYPAD_SEQUENCE ? next : next % JOYPAD_SEQUENCE);
     return bit | PORT_HIGH_BITS;
 }
 
