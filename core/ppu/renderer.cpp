@@ -388,15 +388,37 @@ void draw_background(int first, int last) {
     }
 }
 
-void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
-                     bool behind) {
-    PixelWord written = pixels_of_bits[low | high];
-    PixelWord pixels = load_pixels(out);
-    // Bit 7 of a pixel byte is set only where the background is opaque.
-    if (behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
-    const PixelWord colours = row_pixels(words, static_cast<unsigned>(even_pairs(low, high)),
-                                         static_cast<unsigned>(odd_pairs(low, high)));
-    store_pixels(out, (pixels & ~written) | (colours & written));
+// The drawn pixels of a mirrored pattern byte, for horizontally flipped sprites.
+constexpr auto mirrored_pixels_of_bits = [] {
+    std::array<PixelWord, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) table[bits] = pixels_of_bits[reversed_bits[bits]];
+    return table;
+}();
+
+// A sprite palette's three drawn colours, each on every pixel of a word.
+struct SpriteColours {
+    PixelWord one, two, three;
+};
+
+// Rows `row`, `row + step`, ... of a sprite, one frame row apart. Each
+// pixel's colour is picked from its two plane bits, spread to whole bytes.
+template <bool FlipX, bool Behind>
+void draw_sprite_rows(std::uint8_t* out, const std::uint8_t* tiles, int row, int step, int count,
+                      const SpriteColours colours) {
+    const auto& pixels_of = FlipX ? mirrored_pixels_of_bits : pixels_of_bits;
+    for (int i = 0; i < count; ++i, row += step, out += FRAME_PITCH) {
+        // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
+        const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
+        const PixelWord low = pixels_of[pattern[0]];
+        const PixelWord high = pixels_of[pattern[8]];
+        PixelWord written = low | high;
+        const PixelWord pixels = load_pixels(out);
+        // Bit 7 of a pixel byte is set only where the background is opaque.
+        if constexpr (Behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
+        const PixelWord drawn = (low & ~high & colours.one) | (high & ~low & colours.two) |
+                                (low & high & colours.three);
+        store_pixels(out, (pixels & ~written) | (drawn & written));
+    }
 }
 
 void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base, int first,
@@ -410,18 +432,24 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     // A tall sprite's tile pair is 32-byte aligned, so it too lies within one page.
     const std::uint8_t* tiles = pattern_bytes(
         height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16 : small_base + tile * 16);
-    const PaletteWords& words = palette_words[4 + (attributes & SPRITE_PALETTE)];
-    const bool flip_x = (attributes & SPRITE_FLIP_X) != 0;
+    // The colours palette_words was last built from.
+    const std::uint8_t* palette = &palette_seen[16 + 4 * (attributes & SPRITE_PALETTE)];
+    const SpriteColours colours{palette[1] * EVERY_BYTE, palette[2] * EVERY_BYTE,
+                                palette[3] * EVERY_BYTE};
     const bool flip_y = (attributes & SPRITE_FLIP_Y) != 0;
-    const bool behind = (attributes & SPRITE_BEHIND) != 0;
+    const int row = flip_y ? top + height - 1 - from : from - top;
+    const int step = flip_y ? -1 : 1;
+    const int count = to - from + 1;
     std::uint8_t* out = frame_pixel(from, 8 + entry[3]);
-    for (int line = from; line <= to; ++line, out += FRAME_PITCH) {
-        const int row = flip_y ? top + height - 1 - line : line - top;
-        // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
-        const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
-        const unsigned low = flip_x ? reversed_bits[pattern[0]] : pattern[0];
-        const unsigned high = flip_x ? reversed_bits[pattern[8]] : pattern[8];
-        draw_sprite_row(out, words, low, high, behind);
+    switch (attributes & (SPRITE_FLIP_X | SPRITE_BEHIND)) {
+        case 0: draw_sprite_rows<false, false>(out, tiles, row, step, count, colours); break;
+        case SPRITE_BEHIND:
+            draw_sprite_rows<false, true>(out, tiles, row, step, count, colours);
+            break;
+        case SPRITE_FLIP_X:
+            draw_sprite_rows<true, false>(out, tiles, row, step, count, colours);
+            break;
+        default: draw_sprite_rows<true, true>(out, tiles, row, step, count, colours); break;
     }
     // Apart from the drawing, whose byte stores would have every mark reloaded.
     const std::uint64_t pieces = pieces_of(8 + entry[3], 8);
