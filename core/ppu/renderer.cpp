@@ -355,6 +355,14 @@ void copied_into(int line, int left) {
     written_over[at] = 0;
 }
 
+// Whether the line's frame-buffer row holds its drawing's last copy with
+// nothing written over it; known only while the renderer alone writes there.
+bool still_holds_copy(int line) {
+    const auto at = static_cast<std::size_t>(line);
+    return frame_changes.recorded && copied_drawings[at] == layer_drawings[at] &&
+           written_over[at] == 0;
+}
+
 // The batch's background, drawn into the layer unless the layer already
 // holds it, then copied under the sprites.
 void draw_background(int first, int last) {
@@ -382,6 +390,7 @@ void draw_background(int first, int last) {
     }
     const int left = 8 - (batch_scroll_x & 7);
     for (int line = first; line <= last; ++line) {
+        if (still_holds_copy(line)) continue;
         std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
                     TILES_PER_ROW * 8);
         copied_into(line, left);

@@ -130,6 +130,12 @@ class FrameChangesTest : public BackgroundLayerTest {
         GetParam().change();
         render_frame(split);
         expect_changes_recorded(before);
+        // Rows left alone as still holding their copy show what drawing afresh shows.
+        const std::vector<std::uint8_t> kept = drawn_pixels();
+        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+        fast_paths_enabled = false;
+        render_frame(split);
+        EXPECT_EQ(kept, drawn_pixels());
     }
 };
 
