@@ -395,6 +395,10 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
     const bool recorded = known && frame_changes.recorded;
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
+        // Most rows of most frames: nothing drawn there, nothing written over the surface row.
+        if (recorded && frame_changes.rows[static_cast<std::size_t>(down.source + row)] == 0 &&
+            back_surface->row_stamp(y) == picture_memo.row_stamps[static_cast<std::size_t>(y)])
+            continue;
         const PictureRow line{y,
                               x,
                               bytes,
