@@ -254,6 +254,26 @@ void draw_whole_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWord
     store_tile_rows(out, words, tile_pairs(tile), std::make_index_sequence<8>());
 }
 
+// Rows first_row to first_row + count - 1 of a tile; a repeat of the tile
+// on its left, drawn over the same rows, is copied as whole tiles are.
+void draw_part_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
+                    std::uint8_t* out, int first_row, int count) {
+    const PixelWord low = load_pixels(tile);
+    const PixelWord high = load_pixels(tile + 8);
+    if (low == left.low && high == left.high && &words == left.words) {
+        for (int line = 0; line < count; ++line)
+            store_pixels(out + line * FRAME_PITCH, load_pixels(out - 8 + line * FRAME_PITCH));
+        return;
+    }
+    left = {low, high, &words};
+    const TilePairs pairs = tile_pairs(tile);
+    for (int line = 0; line < count; ++line) {
+        const int pattern_row = first_row + line;
+        store_pixels(out + line * FRAME_PITCH,
+                     row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
+    }
+}
+
 // The lines of one batch that fall within one row of tiles.
 struct TileRow {
     int line;             // first frame-buffer row drawn
@@ -280,12 +300,7 @@ std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t p
             draw_whole_tile(left, tile, words, out);
             continue;
         }
-        const TilePairs pairs = tile_pairs(tile);
-        for (int line = 0; line < count; ++line) {
-            const int pattern_row = first_pattern_row + line;
-            store_pixels(out + line * FRAME_PITCH,
-                         row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
-        }
+        draw_part_tile(left, tile, words, out, first_pattern_row, count);
     }
     return out;
 }
