@@ -421,7 +421,7 @@ constexpr auto mirrored_pixels_of_bits = [] {
 
 // A sprite palette's three drawn colours, each on every pixel of a word.
 struct SpriteColours {
-    PixelWord one, two, three;
+    PixelWord one, two, two_to_three;  // the last: the bits that differ between 2 and 3
 };
 
 // Rows `row`, `row + step`, ... of a sprite, one frame row apart. Each
@@ -439,8 +439,10 @@ void draw_sprite_rows(std::uint8_t* out, const std::uint8_t* tiles, int row, int
         const PixelWord pixels = load_pixels(out);
         // Bit 7 of a pixel byte is set only where the background is opaque.
         if constexpr (Behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
-        const PixelWord drawn = (low & ~high & colours.one) | (high & ~low & colours.two) |
-                                (low & high & colours.three);
+        // Colour 2 or 3 by the low plane, then 1 or that by the high plane;
+        // pixels with neither bit are left out by `written`.
+        const PixelWord upper = colours.two ^ (colours.two_to_three & low);
+        const PixelWord drawn = colours.one ^ ((colours.one ^ upper) & high);
         store_pixels(out, (pixels & ~written) | (drawn & written));
     }
 }
@@ -459,7 +461,7 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     // The colours palette_words was last built from.
     const std::uint8_t* palette = &palette_seen[16 + 4 * (attributes & SPRITE_PALETTE)];
     const SpriteColours colours{palette[1] * EVERY_BYTE, palette[2] * EVERY_BYTE,
-                                palette[3] * EVERY_BYTE};
+                                (palette[2] ^ palette[3]) * EVERY_BYTE};
     const bool flip_y = (attributes & SPRITE_FLIP_Y) != 0;
     const int row = flip_y ? top + height - 1 - from : from - top;
     const int step = flip_y ? -1 : 1;
