@@ -2,6 +2,7 @@
 // storage declared here; run/ and host/display define the procedures.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -17,6 +18,21 @@ extern std::atomic<std::uint32_t> pause_flag;
 extern std::atomic<std::uint32_t> hold_request;
 // The run's frame buffer; null while no emulation runs.
 extern FrameBuffer* frame_buffer;
+// Which 8-byte pieces of each frame-buffer row (bit n: bytes 8n to 8n+7)
+// may hold other values than when the presenter last took them. The renderer
+// records every write it makes; the presenter trusts the record only while
+// `recorded` is on, which frame_changes_begin() turns on for a frame buffer
+// that nothing but the renderer writes.
+struct FrameChanges {
+    bool recorded = false;
+    std::array<std::uint64_t, FRAME_ROWS> rows{};
+};
+extern FrameChanges frame_changes;
+// Defined by the renderer: from now on only it writes frame_buffer; every row counts as changed.
+void frame_changes_begin();
+// Something other than the renderer may write frame_buffer from now on.
+void frame_changes_end();
+
 // On in every program; the exactness tests turn it off to run each shortcut's
 // plain counterpart and compare the two. Set only while no emulation runs.
 extern bool fast_paths_enabled;

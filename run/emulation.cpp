@@ -46,17 +46,22 @@ bool run_resources_create() {
     frame_buffer = reinterpret_cast<FrameBuffer*>(block_allocate(sizeof(FrameBuffer)));
     if (frame_buffer == nullptr) {
         // Ending without a word would leave the user staring at a black picture.
-        message_box("Not enough memory to start the emulation.", "Error!", MB_OK | MB_ICONEXCLAMATION);
+        message_box("Not enough memory to start the emulation.", "Error!",
+                    MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // Nothing but the renderer writes this frame buffer, so the presenter may trust its record.
+    frame_changes_begin();
     command_event.open();
     reply_event.open();
     if (clear_back_surface() != 0) return true;
-    message_box("The display could not be prepared for the emulation.", "Error!", MB_OK | MB_ICONEXCLAMATION);
+    message_box("The display could not be prepared for the emulation.", "Error!",
+                MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
 void run_resources_release() {
+    frame_changes_end();
     if (frame_buffer != nullptr) {
         block_free(reinterpret_cast<std::uint8_t*>(frame_buffer));
         frame_buffer = nullptr;
@@ -112,7 +117,8 @@ bool EmulationThread::start(const std::string& path) {
 }
 
 void EmulationThread::wait(const WindowRequestHandler& handler) {
-    const WindowRequestHandler serve = handler ? handler : WindowRequestHandler(answer_request_while_stopping);
+    const WindowRequestHandler serve =
+        handler ? handler : WindowRequestHandler(answer_request_while_stopping);
     // Serving while waiting is what keeps a thread that waits for a display
     // switch or a message box from blocking us both.
     while (running()) {

@@ -20,14 +20,6 @@ namespace {
 constexpr std::uint8_t OPEN_BUS = 0xFF;
 // Bit 6 of a controller port read is left over from the address high byte on the console.
 constexpr std::uint8_t PORT_HIGH_BITS = 0x40;
-// Eight buttons, then sixteen bits of nothing, before the sequence repeats.
-constexpr std::uint8_t JOYPAD_SEQUENCE = 24;
-
-std::uint8_t joypad_read() {
-    const std::uint8_t bit = (controller_state >> joypad_shift) & 1;
-    joypad_shift = static_cast<std::uint8_t>((joypad_shift + 1) % JOYPAD_SEQUENCE);
-    return bit | PORT_HIGH_BITS;
-}
 
 void joypad_write(std::uint8_t value) {
     // Only a falling edge restarts the sequence; 1,1 or 0,0 leaves it running.

@@ -35,11 +35,25 @@ std::uint8_t io_read(std::uint16_t address);
 void bus_write(std::uint16_t address, std::uint8_t value);
 void sprite_dma(std::uint8_t page);
 
+// Eight buttons, then sixteen bits of nothing, before the sequence repeats.
+constexpr std::uint8_t JOYPAD_SEQUENCE = 24;
+
+// A $4016 read: the next button bit, with bit 6 left over from the address
+// high byte on the console. Inline, for programs poll the port in long loops.
+inline std::uint8_t joypad_read() {
+    const std::uint8_t bit = (controller_state >> joypad_shift) & 1;
+    // The division only past the end of the sequence.
+    const int next = joypad_shift + 1;
+    joypad_shift =
+        static_cast<std::uint8_t>(next < JOYPAD_SEQUENCE ? next : next % JOYPAD_SEQUENCE);
+    return bit | 0x40;
+}
+
 inline std::uint8_t bus_read(std::uint16_t address) {
     switch (address >> 13) {
         case 0: return cpu_ram[address & 0x07FF];
-        case 1:
-        case 2: return io_read(address);
+        case 1: return io_read(address);
+        case 2: return address == 0x4016 ? joypad_read() : io_read(address);
         // Without cartridge RAM $6000-$7FFF has no device and reads $FF like any such address.
         case 3: return sram != nullptr ? sram[address & 0x1FFF] : 0xFF;
         default: return prg_byte(address);

@@ -62,6 +62,14 @@ std::uint32_t layer_drawings_made = 0;
 // Where the background is being drawn: the frame buffer or the layer.
 std::uint8_t* background_target = nullptr;
 
+// For each frame-buffer row, the layer drawing last copied into it (0: none
+// since the record began) and the pieces written over that copy since: a
+// row copied again from the same drawing changes only there.
+std::array<std::uint32_t, FRAME_ROWS> copied_drawings{};
+std::array<std::uint64_t, FRAME_ROWS> written_over{};
+constexpr std::uint64_t WHOLE_ROW = (std::uint64_t{1} << (FRAME_PITCH / 8)) - 1;
+static_assert(FRAME_PITCH % 8 == 0 && FRAME_PITCH / 8 < 64);
+
 constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
@@ -185,6 +193,20 @@ PixelWord load_pixels(const std::uint8_t* at) {
 
 void store_pixels(std::uint8_t* at, PixelWord word) { std::memcpy(at, &word, sizeof word); }
 
+// The pieces of a row that bytes [column, column + count) fall in.
+constexpr std::uint64_t pieces_of(int column, int count) {
+    const int first = column >> 3, last = (column + count - 1) >> 3;
+    return (std::uint64_t{2} << last) - (std::uint64_t{1} << first);
+}
+
+// Rows first to last were written outside any layer copy, from end to end.
+void rows_written(int first, int last) {
+    for (int line = first; line <= last; ++line) {
+        frame_changes.rows[static_cast<std::size_t>(line)] |= WHOLE_ROW;
+        copied_drawings[static_cast<std::size_t>(line)] = 0;
+    }
+}
+
 // Pixels are addressed within the whole frame, so that one pointer steps from row to row.
 std::uint8_t* frame_pixel(int line, int column) {
     return reinterpret_cast<std::uint8_t*>(frame_buffer) + line * FRAME_PITCH + column;
@@ -232,6 +254,26 @@ void draw_whole_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWord
     store_tile_rows(out, words, tile_pairs(tile), std::make_index_sequence<8>());
 }
 
+// Rows first_row to first_row + count - 1 of a tile; a repeat of the tile
+// on its left, drawn over the same rows, is copied as whole tiles are.
+void draw_part_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
+                    std::uint8_t* out, int first_row, int count) {
+    const PixelWord low = load_pixels(tile);
+    const PixelWord high = load_pixels(tile + 8);
+    if (low == left.low && high == left.high && &words == left.words) {
+        for (int line = 0; line < count; ++line)
+            store_pixels(out + line * FRAME_PITCH, load_pixels(out - 8 + line * FRAME_PITCH));
+        return;
+    }
+    left = {low, high, &words};
+    const TilePairs pairs = tile_pairs(tile);
+    for (int line = 0; line < count; ++line) {
+        const int pattern_row = first_row + line;
+        store_pixels(out + line * FRAME_PITCH,
+                     row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
+    }
+}
+
 // The lines of one batch that fall within one row of tiles.
 struct TileRow {
     int line;             // first frame-buffer row drawn
@@ -258,12 +300,7 @@ std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t p
             draw_whole_tile(left, tile, words, out);
             continue;
         }
-        const TilePairs pairs = tile_pairs(tile);
-        for (int line = 0; line < count; ++line) {
-            const int pattern_row = first_pattern_row + line;
-            store_pixels(out + line * FRAME_PITCH,
-                         row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
-        }
+        draw_part_tile(left, tile, words, out, first_pattern_row, count);
     }
     return out;
 }
@@ -320,6 +357,27 @@ LayerLine layer_key(int first, bool shown) {
     return key;
 }
 
+// A copy of the line's drawing into its frame-buffer row puts back what was
+// written over the same drawing's last copy; any other changes all it covers.
+void copied_into(int line, int left) {
+    const auto at = static_cast<std::size_t>(line);
+    std::uint64_t changed = written_over[at];
+    if (copied_drawings[at] != layer_drawings[at]) {
+        changed = pieces_of(left, TILES_PER_ROW * 8);
+        copied_drawings[at] = layer_drawings[at];
+    }
+    frame_changes.rows[at] |= changed;
+    written_over[at] = 0;
+}
+
+// Whether the line's frame-buffer row holds its drawing's last copy with
+// nothing written over it; known only while the renderer alone writes there.
+bool still_holds_copy(int line) {
+    const auto at = static_cast<std::size_t>(line);
+    return frame_changes.recorded && copied_drawings[at] == layer_drawings[at] &&
+           written_over[at] == 0;
+}
+
 // The batch's background, drawn into the layer unless the layer already
 // holds it, then copied under the sprites.
 void draw_background(int first, int last) {
@@ -327,6 +385,7 @@ void draw_background(int first, int last) {
     if (!fast_paths_enabled) {
         background_target = reinterpret_cast<std::uint8_t*>(frame_buffer);
         paint_background(first, last, shown);
+        rows_written(first, last);
         return;
     }
     const LayerLine key = layer_key(first, shown);
@@ -345,20 +404,47 @@ void draw_background(int first, int last) {
         }
     }
     const int left = 8 - (batch_scroll_x & 7);
-    for (int line = first; line <= last; ++line)
+    for (int line = first; line <= last; ++line) {
+        if (still_holds_copy(line)) continue;
         std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
                     TILES_PER_ROW * 8);
+        copied_into(line, left);
+    }
 }
 
-void draw_sprite_row(std::uint8_t* out, const PaletteWords& words, unsigned low, unsigned high,
-                     bool behind) {
-    PixelWord written = pixels_of_bits[low | high];
-    PixelWord pixels = load_pixels(out);
-    // Bit 7 of a pixel byte is set only where the background is opaque.
-    if (behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
-    const PixelWord colours = row_pixels(words, static_cast<unsigned>(even_pairs(low, high)),
-                                         static_cast<unsigned>(odd_pairs(low, high)));
-    store_pixels(out, (pixels & ~written) | (colours & written));
+// The drawn pixels of a mirrored pattern byte, for horizontally flipped sprites.
+constexpr auto mirrored_pixels_of_bits = [] {
+    std::array<PixelWord, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) table[bits] = pixels_of_bits[reversed_bits[bits]];
+    return table;
+}();
+
+// A sprite palette's three drawn colours, each on every pixel of a word.
+struct SpriteColours {
+    PixelWord one, two, two_to_three;  // the last: the bits that differ between 2 and 3
+};
+
+// Rows `row`, `row + step`, ... of a sprite, one frame row apart. Each
+// pixel's colour is picked from its two plane bits, spread to whole bytes.
+template <bool FlipX, bool Behind>
+void draw_sprite_rows(std::uint8_t* out, const std::uint8_t* tiles, int row, int step, int count,
+                      const SpriteColours colours) {
+    const auto& pixels_of = FlipX ? mirrored_pixels_of_bits : pixels_of_bits;
+    for (int i = 0; i < count; ++i, row += step, out += FRAME_PITCH) {
+        // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
+        const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
+        const PixelWord low = pixels_of[pattern[0]];
+        const PixelWord high = pixels_of[pattern[8]];
+        PixelWord written = low | high;
+        const PixelWord pixels = load_pixels(out);
+        // Bit 7 of a pixel byte is set only where the background is opaque.
+        if constexpr (Behind) written &= ~(((pixels >> 7) & EVERY_BYTE) * 0xFF);
+        // Colour 2 or 3 by the low plane, then 1 or that by the high plane;
+        // pixels with neither bit are left out by `written`.
+        const PixelWord upper = colours.two ^ (colours.two_to_three & low);
+        const PixelWord drawn = colours.one ^ ((colours.one ^ upper) & high);
+        store_pixels(out, (pixels & ~written) | (drawn & written));
+    }
 }
 
 void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base, int first,
@@ -372,18 +458,30 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     // A tall sprite's tile pair is 32-byte aligned, so it too lies within one page.
     const std::uint8_t* tiles = pattern_bytes(
         height == 16 ? (tile & 1) * 0x1000 + (tile & 0xFE) * 16 : small_base + tile * 16);
-    const PaletteWords& words = palette_words[4 + (attributes & SPRITE_PALETTE)];
-    const bool flip_x = (attributes & SPRITE_FLIP_X) != 0;
+    // The colours palette_words was last built from.
+    const std::uint8_t* palette = &palette_seen[16 + 4 * (attributes & SPRITE_PALETTE)];
+    const SpriteColours colours{palette[1] * EVERY_BYTE, palette[2] * EVERY_BYTE,
+                                (palette[2] ^ palette[3]) * EVERY_BYTE};
     const bool flip_y = (attributes & SPRITE_FLIP_Y) != 0;
-    const bool behind = (attributes & SPRITE_BEHIND) != 0;
+    const int row = flip_y ? top + height - 1 - from : from - top;
+    const int step = flip_y ? -1 : 1;
+    const int count = to - from + 1;
     std::uint8_t* out = frame_pixel(from, 8 + entry[3]);
-    for (int line = from; line <= to; ++line, out += FRAME_PITCH) {
-        const int row = flip_y ? top + height - 1 - line : line - top;
-        // Rows 8-15 of a tall sprite come from the following tile, 16 bytes on.
-        const std::uint8_t* pattern = tiles + (row & 7) + (row & 8) * 2;
-        const unsigned low = flip_x ? reversed_bits[pattern[0]] : pattern[0];
-        const unsigned high = flip_x ? reversed_bits[pattern[8]] : pattern[8];
-        draw_sprite_row(out, words, low, high, behind);
+    switch (attributes & (SPRITE_FLIP_X | SPRITE_BEHIND)) {
+        case 0: draw_sprite_rows<false, false>(out, tiles, row, step, count, colours); break;
+        case SPRITE_BEHIND:
+            draw_sprite_rows<false, true>(out, tiles, row, step, count, colours);
+            break;
+        case SPRITE_FLIP_X:
+            draw_sprite_rows<true, false>(out, tiles, row, step, count, colours);
+            break;
+        default: draw_sprite_rows<true, true>(out, tiles, row, step, count, colours); break;
+    }
+    // Apart from the drawing, whose byte stores would have every mark reloaded.
+    const std::uint64_t pieces = pieces_of(8 + entry[3], 8);
+    for (int line = from; line <= to; ++line) {
+        frame_changes.rows[static_cast<std::size_t>(line)] |= pieces;
+        written_over[static_cast<std::size_t>(line)] |= pieces;
     }
 }
 
@@ -435,6 +533,7 @@ void render_lines(int first, int last) {
     if ((ppu_mask & MASK_BACKGROUND) == 0) {
         for (int line = first; line <= last; ++line)
             std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+        rows_written(first, last);
         return;
     }
     refresh_palette_words();
@@ -448,5 +547,14 @@ void render_sprites(int first, int last) {
     refresh_palette_words();
     draw_sprites(first, last);
 }
+
+void frame_changes_begin() {
+    frame_changes.rows.fill(WHOLE_ROW);
+    copied_drawings.fill(0);
+    written_over.fill(0);
+    frame_changes.recorded = true;
+}
+
+void frame_changes_end() { frame_changes.recorded = false; }
 
 }  // namespace tarnwick

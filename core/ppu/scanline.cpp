@@ -62,7 +62,9 @@ std::uint8_t frame_end_step() {
 
 std::uint8_t scanline_hook(Cpu6502& /*cpu*/) {
     if (pause_flag.load(std::memory_order_relaxed) != 0) return REQ_NONE;
-    scanline = (scanline + 1) % LINES_PER_FRAME;
+    // The division only when the line is past the frame: this runs at every budget end.
+    const int next = scanline + 1;
+    scanline = next < LINES_PER_FRAME ? next : next % LINES_PER_FRAME;
     if (scanline == LAST_DRAWN_LINE) {
         render_lines(batch_start, LAST_DRAWN_LINE);
         present_frame();

@@ -298,14 +298,56 @@ constexpr int BLOCK_CHUNKS = 4;
     return chunks;
 }
 
+// Compares only the given chunks of a row, those the renderer may have
+// changed; the others still hold what was last converted.
+[[gnu::always_inline]] inline std::uint64_t compare_pieces(const PictureRow& row,
+                                                           std::uint64_t pieces) {
+    const int whole = row.count / 8;
+    std::uint64_t chunks = 0;
+    for (std::uint64_t left = pieces & ((std::uint64_t{1} << whole) - 1); left != 0;
+         left &= left - 1) {
+        const int j = std::countr_zero(left);
+        chunks |= compare_chunks(row, j, j + 1);
+    }
+    const int k = 8 * whole;
+    const auto rest = static_cast<std::size_t>(row.count - k);
+    if (rest != 0 && (pieces >> whole & 1) != 0 &&
+        std::memcmp(row.from + k, row.seen + k, rest) != 0) {
+        std::memcpy(row.seen + k, row.from + k, rest);
+        chunks |= std::uint64_t{1} << whole;
+    }
+    return chunks;
+}
+
+// The renderer's record of a frame-buffer row's changed pieces, as chunks
+// of a picture row starting at column `source`: a chunk not 8-aligned in the
+// frame buffer straddles two pieces.
+std::uint64_t picture_pieces(std::uint64_t frame_pieces, int source) {
+    const std::uint64_t from_first = frame_pieces >> (source >> 3);
+    if ((source & 7) == 0) return from_first;
+    return from_first | from_first >> 1;
+}
+
+// Pieces 1-32, which every copy of a whole background line covers: a row
+// drawn or copied whole mostly comes out as it was, and one wide comparison
+// settles it faster than piece by piece.
+constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
+
+[[gnu::always_inline]] inline std::uint64_t compare_recorded(const PictureRow& row,
+                                                             std::uint64_t frame_pieces,
+                                                             int source) {
+    if (frame_pieces == 0) return 0;
+    if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row);
+    return compare_pieces(row, picture_pieces(frame_pieces, source));
+}
+
 // Converts each changed chunk of a row on its own: a chunk starts on a
 // multiple of 8, so the converters' groups of 2 or 4 pixels fall as in a
 // whole row (the dropped last pixel of an odd 24-bit row included). Whole
 // chunks, nearly all of them, are converted with the length fixed. One mark
 // covers them all, as the blit copies a row's changes in one piece.
 template <typename Convert>
-void convert_changes(const PictureRow& row, Convert convert) {
-    const std::uint64_t changed = compare_row(row);
+void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert) {
     if (changed == 0) return;
     for (std::uint64_t chunks = changed; chunks != 0; chunks &= chunks - 1) {
         const int start = 8 * std::countr_zero(chunks);
@@ -350,8 +392,13 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                      int bytes, Convert convert) {
     const bool known = fast_paths_enabled && memo_holds(lock, across, down);
     if (!known) remember_picture(lock, across, down);
+    const bool recorded = known && frame_changes.recorded;
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
+        // Most rows of most frames: nothing drawn there, nothing written over the surface row.
+        if (recorded && frame_changes.rows[static_cast<std::size_t>(down.source + row)] == 0 &&
+            back_surface->row_stamp(y) == picture_memo.row_stamps[static_cast<std::size_t>(y)])
+            continue;
         const PictureRow line{y,
                               x,
                               bytes,
@@ -362,7 +409,13 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                               across.size};
         std::uint64_t& stamp = picture_memo.row_stamps[static_cast<std::size_t>(y)];
         if (known && back_surface->row_stamp(y) == stamp) {
-            convert_changes(line, convert);
+            const std::uint64_t changed =
+                recorded
+                    ? compare_recorded(
+                          line, frame_changes.rows[static_cast<std::size_t>(down.source + row)],
+                          across.source)
+                    : compare_row(line);
+            convert_changes(line, changed, convert);
         } else {
             convert(line.to, line.from, line.count);
             std::memcpy(line.seen, line.from, static_cast<std::size_t>(line.count));
@@ -488,6 +541,8 @@ void present(int x, int y, int width, int height) {
     if ((lock.format.flags & DDPF_RGB) != 0 && !(lock.format == colour_table_format))
         build_colour_table(lock.format);
     copy_picture(lock, place_span(lock.width, width, x), place_span(lock.height, height, y));
+    // What the picture shows now is the base the renderer's next changes count from.
+    frame_changes.rows.fill(0);
     back_surface->unlock();
     draw_counter();
     flip_or_blit();

@@ -18,30 +18,76 @@ constexpr int COUNTER_WIDTH = 7 * 8, COUNTER_HEIGHT = 8;
 struct Span {
     int offset, size, source;
 };
-Span place(int surface, int picture) {
-    if (surface >= picture) return {(surface - picture) / 2, picture, SOURCE_START};
-    return {0, surface, SOURCE_START + (picture - surface) / 2};
+Span place(int surface, int picture, int source = SOURCE_START) {
+    if (surface >= picture) return {(surface - picture) / 2, picture, source};
+    return {0, surface, source + (picture - surface) / 2};
 }
 
 class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInterface<int> {
    protected:
     int random(int below) { return static_cast<int>(engine() % static_cast<unsigned>(below)); }
 
+    void TearDown() override {
+        frame_changes_end();
+        DisplayFixture::TearDown();
+    }
+
+    // Reports a write to the presenter as the renderer would, while its record is trusted.
+    void wrote(int row, int column, int count) {
+        if (!frame_changes.recorded) return;
+        for (int piece = column / 8; piece <= (column + count - 1) / 8; ++piece)
+            frame_changes.rows[static_cast<std::size_t>(row)] |= std::uint64_t{1} << piece;
+    }
+
     void change_frame() {
         switch (random(6)) {
             case 0: break;
             case 1:
-                for (int i = 0; i < 40; ++i) frame->rows[random(240)][random(272)] = std::uint8_t(random(256));
+                for (int i = 0; i < 40; ++i) {
+                    const int row = random(240), column = random(272);
+                    frame->rows[row][column] = std::uint8_t(random(256));
+                    wrote(row, column, 1);
+                }
                 break;
             case 2: {  // a sprite-sized block moves in
                 const int y = random(224), x = random(264), colour = random(192);
-                for (int r = 0; r < 16; ++r)
+                for (int r = 0; r < 16; ++r) {
                     for (int k = 0; k < 8; ++k) frame->rows[(y + r) % 240][x + k] = std::uint8_t(colour + r % 3);
+                    wrote((y + r) % 240, x, 8);
+                }
                 break;
             }
-            case 3: std::memset(frame->rows[random(240)], random(64), FRAME_PITCH); break;
-            case 4: fill_frame(std::uint8_t(random(192))); break;
-            default: frame->rows[random(240)][random(272)] ^= 0x80; break;
+            case 3: {
+                const int row = random(240);
+                std::memset(frame->rows[row], random(64), FRAME_PITCH);
+                wrote(row, 0, FRAME_PITCH);
+                break;
+            }
+            case 4:
+                fill_frame(std::uint8_t(random(192)));
+                for (int row = 0; row < FRAME_ROWS; ++row) wrote(row, 0, FRAME_PITCH);
+                break;
+            default: {
+                const int row = random(240), column = random(272);
+                frame->rows[row][column] ^= 0x80;
+                wrote(row, column, 1);
+                break;
+            }
+        }
+    }
+
+    void present_many_frames(int bits) {
+        open_window(bits);
+        for (int iteration = 0; iteration < 600; ++iteration) {
+            change_frame();
+            if (random(10) == 0) write_from_elsewhere(*back_surface);
+            if (random(10) == 0) write_from_elsewhere(*primary_surface);
+            if (random(50) == 0) show_fps.store(random(2));
+            if (random(150) == 0) switch_display(bits);
+            present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+            expect_picture(iteration);
+            expect_window_shows_back(iteration);
+            if (HasFatalFailure()) return;
         }
     }
 
@@ -83,7 +129,8 @@ class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInt
         const Surface& shown = full_screen.load() != 0 ? *primary_surface : *back_surface;
         const bool palettized = (shown.format().flags & DDPF_PALETTEINDEXED8) != 0;
         const int bytes = bytes_per_pixel(shown.format());
-        const Span x = place(shown.width(), PICTURE_WIDTH), y = place(shown.height(), PICTURE_HEIGHT);
+        const Span x = place(shown.width(), PICTURE_WIDTH, source_column),
+                   y = place(shown.height(), PICTURE_HEIGHT);
         const int left = palettized ? x.offset : (x.offset & ~1);
         const int columns = palettized ? x.size / 8 * 8 : (bytes == 3 ? x.size / 2 * 2 : x.size);
         for (int row = 0; row < y.size; ++row) {
@@ -112,22 +159,24 @@ class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInt
     }
 
     std::mt19937 engine{12345};
+    // The frame-buffer column the picture starts at.
+    int source_column = SOURCE_START;
 };
 
-TEST_P(IncrementalPresent, LeavesWhatAFullPresentWould) {
-    const int bits = GetParam();
-    open_window(bits);
-    for (int iteration = 0; iteration < 600; ++iteration) {
-        change_frame();
-        if (random(10) == 0) write_from_elsewhere(*back_surface);
-        if (random(10) == 0) write_from_elsewhere(*primary_surface);
-        if (random(50) == 0) show_fps.store(random(2));
-        if (random(150) == 0) switch_display(bits);
-        present_frame();
-        expect_picture(iteration);
-        expect_window_shows_back(iteration);
-        if (HasFatalFailure()) return;
-    }
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWould) { present_many_frames(GetParam()); }
+
+// Trusting the writer's record of changed pieces, the presenter compares
+// only those and must still leave the same picture.
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecord) {
+    frame_changes_begin();
+    present_many_frames(GetParam());
+}
+
+// A picture whose columns start off the record's 8-byte pieces.
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecordOffPieces) {
+    frame_changes_begin();
+    source_column = 11;
+    present_many_frames(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, IncrementalPresent, ::testing::Values(8, 15, 16, 24, 32),

@@ -89,5 +89,97 @@ TEST_P(BackgroundLayerTest, NextBatchShowsTheChange) {
 INSTANTIATE_TEST_SUITE_P(Changes, BackgroundLayerTest, ::testing::ValuesIn(layer_cases),
                          CaseName());
 
+// The renderer's record of changed pieces must cover every byte its
+// drawing changed since the record was last taken, whether lines are
+// copied back, drawn again or cleared, in one batch or in several.
+class FrameChangesTest : public BackgroundLayerTest {
+   protected:
+    void TearDown() override {
+        frame_changes_end();
+        BackgroundLayerTest::TearDown();
+    }
+
+    static void render_frame(bool split) {
+        if (!split) {
+            render_lines(8, 231);
+            return;
+        }
+        render_lines(8, 50);
+        render_lines(51, 51);
+        render_lines(52, 231);
+    }
+
+    static void expect_changes_recorded(const FrameBuffer& before) {
+        for (int line = 0; line < FRAME_ROWS; ++line)
+            for (int column = 0; column < FRAME_PITCH; ++column) {
+                if (before.rows[line][column] == frame_buffer->rows[line][column]) continue;
+                ASSERT_NE(frame_changes.rows[static_cast<std::size_t>(line)] >> (column / 8) & 1,
+                          0u)
+                    << "line " << line << ", column " << column;
+            }
+    }
+
+    void run_case(bool split) {
+        frame_changes_begin();
+        ASSERT_TRUE(frame_changes.recorded);
+        for (int round = 0; round < 3; ++round) {
+            render_frame(split);
+            frame_changes.rows.fill(0);
+        }
+        const FrameBuffer before = *frame_buffer;
+        GetParam().change();
+        render_frame(split);
+        expect_changes_recorded(before);
+        // Rows left alone as still holding their copy show what drawing afresh shows.
+        const std::vector<std::uint8_t> kept = drawn_pixels();
+        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+        fast_paths_enabled = false;
+        render_frame(split);
+        EXPECT_EQ(kept, drawn_pixels());
+    }
+};
+
+TEST_P(FrameChangesTest, RecordCoversEveryChangedByte) { run_case(false); }
+TEST_P(FrameChangesTest, RecordCoversEveryChangedByteOfSplitBatches) { run_case(true); }
+
+TEST_P(FrameChangesTest, RecordCoversTheBackgroundTurnedOff) {
+    frame_changes_begin();
+    render_lines(8, 231);
+    frame_changes.rows.fill(0);
+    GetParam().change();
+    const FrameBuffer before = *frame_buffer;
+    ppu_register_write(0x2001, 0x10);
+    render_lines(8, 231);
+    expect_changes_recorded(before);
+    frame_changes.rows.fill(0);
+    const FrameBuffer cleared = *frame_buffer;
+    ppu_register_write(0x2001, 0x18);
+    render_lines(8, 231);
+    expect_changes_recorded(cleared);
+}
+
+TEST_P(FrameChangesTest, RecordCoversThePlainPath) {
+    frame_changes_begin();
+    render_lines(8, 231);
+    frame_changes.rows.fill(0);
+    const FrameBuffer before = *frame_buffer;
+    GetParam().change();
+    fast_paths_enabled = false;
+    render_lines(8, 231);
+    expect_changes_recorded(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FrameChangesTest, ::testing::ValuesIn(layer_cases), CaseName());
+
+// A new record starts with every row changed: the frame buffer may be a new one.
+TEST(FrameChanges, BeginMarksEveryRow) {
+    frame_changes.rows.fill(0);
+    frame_changes_begin();
+    for (const std::uint64_t pieces : frame_changes.rows)
+        EXPECT_EQ(pieces, (std::uint64_t{1} << 34) - 1);
+    frame_changes_end();
+    EXPECT_FALSE(frame_changes.recorded);
+}
+
 }  // namespace
 }  // namespace tarnwick::test
