@@ -37,7 +37,8 @@ CommandLine read_command_line(const QStringList& arguments) {
                      qPrintable(parser.helpText()));
         return {EXIT_USAGE, false, {}};
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    // --help-all would list the toolkit's options too; ours are what matters here.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return {0, false, {}};
     }
