@@ -8,6 +8,12 @@ namespace tarnwick {
 
 class CMainFrame;
 
+// Whether there is a display for the window (or a Qt platform is named).
+bool display_available(int argc, char** argv);
+// For a process without one: help and usage errors as ever, otherwise a
+// message on standard error; returns the exit status.
+int run_without_display(int argc, char** argv);
+
 class CEmulatorApp final : public QApplication {
     Q_OBJECT
    public:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -68,7 +69,9 @@ CMainFrame::CMainFrame(const QString& start_rom) : start_rom_(start_rom) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     init_shell_resources();
-    setWindowIcon(QIcon(QStringLiteral(":/tarnwick.png")));
+    // The application's icon, so that the dialogs and message boxes show it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarnwick.png")));
+    setWindowIcon(QApplication::windowIcon());
     setAcceptDrops(false);
     view_ = new ScreenView(this);
     setCentralWidget(view_);

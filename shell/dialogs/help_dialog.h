@@ -16,6 +16,8 @@ class CHelpDlg final : public QDialog {
     ~CHelpDlg() override;
 
    private:
+    void fit_keys();
+
     std::unique_ptr<Ui_HelpDialog> ui_;
 };
 

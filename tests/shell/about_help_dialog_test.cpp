@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "shell/dialogs.h"
 #include "shell/dialogs/dialog_layout.h"
@@ -38,6 +39,28 @@ void check_icons(QDialog& dialog, QColor colour = {}) {
         QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
         if (colour.isValid()) QCOMPARE(icon->pixmap().toImage().pixelColor(16, 16), colour);
     }
+}
+
+QString key_list() {
+    return QString("Arrow Keys - Direction (up down left right)") + QString(3, ' ') +
+           "Z - \"B\" button" + QString(45, ' ') + "X - \"A\" button" + QString(41, ' ') +
+           "TAB Key - Select" + QString(30, ' ') + "ENTER Key - Start";
+}
+
+// The first characters of the lines a word-wrapping label shows `text` in.
+QStringList wrapped_line_starts(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        starts << label.text().mid(line.textStart(), 5);
+    }
+    layout.endLayout();
+    return starts;
 }
 
 bool framed_by_group(QDialog& dialog, QWidget* widget) {
@@ -82,10 +105,7 @@ class AboutHelpDialogTest : public QObject {
     }
 
     void help_texts() {
-        const QString keys = QString("Arrow Keys - Direction (up down left right)") +
-                             QString(3, ' ') + "Z - \"B\" button" + QString(45, ' ') +
-                             "X - \"A\" button" + QString(41, ' ') + "TAB Key - Select" +
-                             QString(30, ' ') + "ENTER Key - Start";
+        const QString keys = key_list();
         QCOMPARE(keys.size(), 223);
         const auto run =
             run_modal([] { return show_help_dialog(nullptr); },
@@ -99,14 +119,50 @@ class AboutHelpDialogTest : public QObject {
                           QVERIFY(list != nullptr);
                           QVERIFY(list->wordWrap());
                           QCOMPARE(list->textFormat(), Qt::PlainText);
+                          // 138 units wide, or as wide as a font's longest entry needs.
                           const DialogBaseUnits base = dialog_base_units(dialog.font());
-                          QVERIFY(std::abs(list->width() - 138 * base.horizontal / 4) <= 1);
+                          QVERIFY(list->width() >= 138 * base.horizontal / 4 - 1);
                           QVERIFY(std::abs(list->height() - 40 * base.vertical / 8) <= 1);
                           check_icons(dialog);
                           QTest::keyClick(&dialog, Qt::Key_Return);
                       });
         QVERIFY(run.closed_by_action);
         QCOMPARE(run.result, int(QDialog::Accepted));
+    }
+
+    // The runs of blanks start each entry on a line of its own, in any font;
+    // where the entries need more room the dialog widens around them.
+    void help_key_list_gives_each_entry_a_line_data() {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("desktop") << QApplication::font();
+        QTest::newRow("sans 8") << QFont("DejaVu Sans", 8);
+        QTest::newRow("sans 12") << QFont("DejaVu Sans", 12);
+        QTest::newRow("serif 9") << QFont("DejaVu Serif", 9);
+        QTest::newRow("mono 9") << QFont("DejaVu Sans Mono", 9);
+        QTest::newRow("narrow 9") << QFont("Nimbus Sans Narrow", 9);
+    }
+    void help_key_list_gives_each_entry_a_line() {
+        QFETCH(QFont, font);
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(font);
+        const QStringList expected = {"Arrow", "Z - \"", "X - \"", "TAB K", "ENTER"};
+        run_modal([] { return show_help_dialog(nullptr); },
+                  [&](QDialog& dialog) {
+                      QLabel* list = label_with(dialog, key_list());
+                      QVERIFY(list != nullptr);
+                      QCOMPARE(wrapped_line_starts(*list), expected);
+                      QVERIFY(dialog.rect().contains(list->geometry()));
+                      const auto icons = icon_labels(dialog);
+                      QCOMPARE(icons.size(), 2);
+                      for (auto* icon : icons) {
+                          QVERIFY(dialog.rect().contains(icon->geometry()));
+                          QVERIFY(!icon->geometry().intersects(list->geometry()));
+                      }
+                      auto* ok = control<QPushButton>(dialog, 1);
+                      QVERIFY(std::abs(ok->geometry().center().x() - dialog.width() / 2) <= 2);
+                      dialog.reject();
+                  });
+        QApplication::setFont(desktop);
     }
 
     void icons_are_the_program_icon() {

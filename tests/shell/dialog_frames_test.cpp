@@ -21,6 +21,8 @@ struct DialogFacts {
     int default_button;
     std::vector<int> tab_order;
     QSize units;
+    // The key list of Help Quickie takes the width its longest entry needs.
+    bool may_widen = false;
 };
 
 int no_run(const std::function<void(Cpu6502&)>& access) {
@@ -59,7 +61,8 @@ const DialogFacts DIALOGS[] = {
      "Tarnwick Help Quickie",
      1,
      {1},
-     {152, 118}},
+     {152, 118},
+     true},
 };
 
 // The ids of the controls that Tab visits, in its order, from the first one.
@@ -109,9 +112,14 @@ class DialogFramesTest : public QObject {
             const DialogBaseUnits base = dialog_base_units(dialog.font());
             const QSize expected((facts.units.width() * base.horizontal + 2) / 4,
                                  (facts.units.height() * base.vertical + 4) / 8);
-            QCOMPARE(dialog.size(), expected);
-            QCOMPARE(dialog.minimumSize(), expected);
-            QCOMPARE(dialog.maximumSize(), expected);
+            if (facts.may_widen) {
+                QCOMPARE(dialog.height(), expected.height());
+                QVERIFY(dialog.width() >= expected.width());
+            } else {
+                QCOMPARE(dialog.size(), expected);
+            }
+            QCOMPARE(dialog.minimumSize(), dialog.size());
+            QCOMPARE(dialog.maximumSize(), dialog.size());
             QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
             QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
 

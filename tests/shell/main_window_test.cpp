@@ -2,6 +2,8 @@
 // file dialog, driven through the real menu actions.
 #include <QAction>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -259,6 +261,34 @@ class MainWindowTest : public QObject {
         trigger(*frame_, ID_NES_PAUSE);
         QCOMPARE(pause_flag.load(), 1u);
         QCOMPARE(frame_->windowTitle(), PAUSED_DEMO_TITLE);
+    }
+
+    // The icons of About and Help are the program's, not a stand-in.
+    void aboutAndHelpShowTheProgramIcon_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("About") << ID_APP_ABOUT;
+        QTest::newRow("Help") << ID_HELP_QUICKIE;
+    }
+    void aboutAndHelpShowTheProgramIcon() {
+        QFETCH(int, command);
+        const QImage expected = QIcon(QStringLiteral(":/tarnwick.png"))
+                                    .pixmap(QSize(32, 32))
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        QList<QImage> shown;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            for (auto* label : modal->findChildren<QLabel*>())
+                if (!label->pixmap().isNull())
+                    shown << label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            modal->close();
+            return true;
+        });
+        frame_ = open_frame();
+        QVERIFY(frame_);
+        trigger(*frame_, command);
+        QVERIFY(wait_until([&] { return answerer.answered() == 1; }));
+        QCOMPARE(shown.size(), 2);
+        for (const QImage& icon : shown) QCOMPARE(icon, expected);
     }
 
     void cartridgeDialogsOpenNothingWithoutCartridge_data() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program with the demo on a real X server: the picture in the
 # window, a button lit by a real key press, no key left down when the focus
-# moves away, a scale factor of 2, and full screen through Alt+Enter and back. Screenshots come from the X server (xwd)
+# moves away, the menu bar by mouse and a dialog from it, a scale factor of 2,
+# and full screen through Alt+Enter and back. Screenshots come from the X server (xwd)
 # and are compared with the headless runner's pictures of the same areas.
 #
 #   desktop_test.sh TARNWICK TARNWICK_RUN PICTURE_CHECK DEMO_ROM WORKDIR
@@ -225,6 +226,60 @@ check_focus_loss() {
     timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 }
 
+# The program's visible windows: the main window, and a menu or a dialog while one is open.
+program_windows() { xdotool search --onlyvisible --pid "$program" 2>/dev/null | wc -l; }
+menu_open() { [ "$(program_windows)" -ge 2 ]; }
+menu_closed() { [ "$(program_windows)" -eq 1 ]; }
+title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
+help_open() { xdotool search --onlyvisible --name '^Tarnwick Help Quickie$' >/dev/null 2>&1; }
+help_closed() { ! help_open; }
+
+# A click on NES in the menu bar, where a person clicks: inside the window,
+# as xwininfo places it (xdotool's own window position counts the frame twice).
+open_nes_menu() {
+    local x y width height
+    read -r x y width height <<<"$(geometry)"
+    xdotool mousemove --sync $((x + 20)) $((y + 9)) sleep 0.2 click 1
+    xvfb_wait_for 5 menu_open
+}
+
+# Whether the picture's playing field differs between two screenshots.
+field_moves() {
+    "$check" differ "$work/$1.xwd" "$work/$2.xwd" $((ox + 48)) $((oy + 120)) 224 56
+}
+
+# The menu by mouse: Pause from it twice, with the title and the picture
+# following; a dialog from the menu bar closes with Escape and the picture
+# moves on, with the program still running.
+check_menus() {
+    local running
+    running=$(xdotool getwindowname "$window")
+    open_nes_menu || { fail "a click on NES in the menu bar opened no menu"; return 1; }
+    xdotool key p
+    xvfb_wait_for 5 title_is "$running - Paused" ||
+        fail "Pause from the menu left the title at '$(xdotool getwindowname "$window")'"
+    xvfb_wait_for 5 menu_closed || fail "the menu stayed open after Pause"
+    shot paused-1 && sleep 0.3 && shot paused-2
+    field_moves paused-1 paused-2 && fail "the picture moves on while paused"
+    open_nes_menu || { fail "a second click on NES opened no menu"; return 1; }
+    xdotool key p
+    xvfb_wait_for 5 title_is "$running" ||
+        fail "Pause again left the title at '$(xdotool getwindowname "$window")'"
+    xvfb_wait_for 5 menu_closed || fail "the menu stayed open after the second Pause"
+    xdotool key alt+h sleep 0.3 key h
+    if xvfb_wait_for 5 help_open; then
+        xdotool key Escape
+        xvfb_wait_for 5 help_closed || fail "Escape did not close the Help Quickie"
+    else
+        fail "Alt+H, H opened no Help Quickie"
+    fi
+    kill -0 "$program" 2>/dev/null || { fail "the program ended with the dialog"; return 1; }
+    shot resumed-1
+    shoot_until resumed-2 field_moves resumed-1 resumed-2 ||
+        fail "the picture stands still after the dialog closed"
+    timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1
+}
+
 check_full_screen() {
     local framed
     framed=$(geometry)
@@ -247,6 +302,7 @@ step "window at scale factor 1"
 if start_program 1; then
     if check_window 1 z reference-b "${b_button_area[@]}"; then
         step "a key released in another window" && check_focus_loss
+        step "the menu bar by mouse, and a dialog from it" && check_menus
         step "full screen through Alt+Enter and back" && check_full_screen
     fi
     stop_program
