@@ -18,8 +18,9 @@ using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
-// Never a slot number, not even that of $10000, where pc may stand for a moment.
-constexpr unsigned NO_SLOT = 15;
+// Never the start of a ROM slot: pc, even at $10000-$10002 where it may
+// stand for a moment, always lies more than a slot away from it.
+constexpr unsigned NO_SLOT = 15u << 13;
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -67,8 +68,10 @@ struct Registers {
     // BIT and a restored P, whose N is not bit 7 of that byte, use bit 8.
     unsigned nz = 0;
     std::int32_t cycles_left = 0;
-    // The ROM slot the program last ran from, and that slot's page entry,
-    // kept while nothing can have remapped it.
+    // The start of the ROM slot the program last ran from, and that slot's
+    // page entry, kept while nothing can have remapped it. While an
+    // instruction runs that lies only partly in the slot, or outside the
+    // ROM, the entry points its operand bytes at a copy of them.
     unsigned code_slot = NO_SLOT;
     PageEntry code_entry = 0;
     // Whether wait loops are skipped through; traced runs step every instruction.
@@ -79,44 +82,92 @@ struct Registers {
 // entry is read again after any other write, which may have remapped it.
 inline void write(Registers& r, Word address, Byte value) {
     bus_store(address, value);
-    if (address >= 0x2000 && r.code_slot != NO_SLOT) r.code_entry = cpu_pages[r.code_slot];
+    if (address >= 0x2000 && r.code_slot != NO_SLOT) r.code_entry = cpu_pages[r.code_slot >> 13];
 }
 
 // Operands and effective addresses. Every operand byte is the one the bus
-// shows at its address: ROM through the kept page entry, RAM inline.
+// showed at its address when the instruction started: ROM through the kept
+// page entry, anything else through its copy.
 
-// Past $FFFF pc stands at $10000 until the next fetch, which wraps it: the
-// kept slot never matches there, and every other use of pc cuts it to 16 bits.
-// A fetch below the ROM, out of line so that the loop's many fetches stay short.
-[[gnu::noinline]] Byte fetch_below_rom(unsigned at) {
-    if (at < 0x2000) return cpu_ram[at & 0x07FF];
-    return bus_read(static_cast<Word>(at));
-}
+// Bytes each opcode reads after itself; a branch's offset counts as read.
+// clang-format off
+constexpr Byte operand_bytes[256] = {
+    //      x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
+    /* 0x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 2, 2, 0,
+    /* 1x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 2x */ 2, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 3x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 4x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 5x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 6x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 7x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 8x */ 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 2, 2, 2, 0,
+    /* 9x */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 0, 2, 0, 0,
+    /* Ax */ 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Bx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 2, 2, 2, 0,
+    /* Cx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Dx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* Ex */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Fx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+};
+// clang-format on
 
-inline Byte fetch(Registers& r) {
-    unsigned at = r.pc;
-    r.pc = at + 1;
-    if (at >> 13 == r.code_slot) [[likely]]
-        return page_byte(r.code_entry, at);
-    at &= 0xFFFF;
-    r.pc = at + 1;
-    if (at >= 0x8000) {
-        r.code_slot = at >> 13;
-        r.code_entry = cpu_pages[r.code_slot];
-        return page_byte(r.code_entry, at);
+// Branches ($10, $30 ... $F0) test N, V, C or Z by bits 7-6 against bit 5.
+bool branch_taken(Byte opcode, Byte p, unsigned nz) {
+    bool set = false;
+    switch (opcode >> 6) {
+        case 0: set = (nz & 0x180) != 0; break;
+        case 1: set = (p & FLAG_V) != 0; break;
+        case 2: set = (p & FLAG_C) != 0; break;
+        default: set = (nz & 0xFF) == 0; break;
     }
-    return fetch_below_rom(at);
+    return set == ((opcode & 0x20) != 0);
 }
 
-// Both bytes through the kept entry unless the second lies in the next slot.
-inline Word fetch_word(Registers& r) {
+// The operand bytes of an instruction that does not lie wholly in one ROM
+// slot, read in order before the instruction runs, as it would read them.
+Byte operand_copy[2];
+
+struct CodeStart {
+    PageEntry entry;
+    unsigned slot;
+    unsigned opcode;
+};
+
+// The opcode at `at` (below $10000) and where its operands are found.
+[[gnu::noinline]] CodeStart start_outside(unsigned at, Byte p, unsigned nz) {
+    const Byte opcode = bus_read(static_cast<Word>(at));
+    unsigned count = operand_bytes[opcode];
+    if ((opcode & 0x1F) == 0x10 && !branch_taken(opcode, p, nz)) count = 0;
+    if (at >= 0x8000 && (at & 0x1FFF) + count <= 0x1FFF) {
+        const unsigned slot = at & 0xE000;
+        return {cpu_pages[slot >> 13], slot, opcode};
+    }
+    for (unsigned i = 0; i < count; ++i)
+        operand_copy[i] = bus_read(static_cast<Word>((at + 1 + i) & 0xFFFF));
+    const auto copy = reinterpret_cast<PageEntry>(operand_copy);
+    return {copy - (at + 1), NO_SLOT, opcode};
+}
+
+// The opcode: through the kept entry while its instruction fits in the slot.
+inline Byte fetch_opcode(Registers& r) {
     const unsigned at = r.pc;
-    if (at >> 13 == r.code_slot && (at & 0x1FFF) != 0x1FFF) [[likely]] {
-        r.pc = at + 2;
-        return page_word(r.code_entry, at);
-    }
-    const Byte low = fetch(r);
-    return Word(low | fetch(r) << 8);
+    r.pc = at + 1;
+    if (at - r.code_slot < 0x1FFE) [[likely]]
+        return page_byte(r.code_entry, at);
+    const CodeStart start = start_outside(at & 0xFFFF, r.p, r.nz);
+    r.pc = (at & 0xFFFF) + 1;
+    r.code_slot = start.slot;
+    r.code_entry = start.entry;
+    return static_cast<Byte>(start.opcode);
+}
+
+inline Byte fetch(Registers& r) { return page_byte(r.code_entry, r.pc++); }
+
+inline Word fetch_word(Registers& r) {
+    const Word word = page_word(r.code_entry, r.pc);
+    r.pc += 2;
+    return word;
 }
 
 inline Byte immediate(Registers& r) { return fetch(r); }
@@ -272,7 +323,8 @@ inline void modify(Registers& r, Word address) {
 
 // Control went back from the instruction at `back` to pc.
 inline void jumped_back(Registers& r, unsigned back) {
-    if (!r.skip_loops || back >> 13 != r.code_slot || loop_known_dull(back, r.code_entry)) return;
+    if (!r.skip_loops || (back & 0xE000) != r.code_slot || loop_known_dull(back, r.code_entry))
+        return;
     // Packed here, so that the registers need no home in memory for the call.
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
@@ -314,7 +366,7 @@ inline void jmp_indirect(Registers& r) {
 // Pushes the address of its own last operand byte; RTS adds the missing 1.
 inline void jsr(Registers& r) {
     const Byte low = fetch(r);
-    const Word target = Word(low | bus_read(Word(r.pc)) << 8);
+    const Word target = Word(low | page_byte(r.code_entry, r.pc) << 8);
     push(r, Byte(r.pc >> 8));
     push(r, Byte(r.pc));
     r.pc = target;
@@ -460,13 +512,13 @@ next:
         // The hook may have remapped the slot the program runs in.
         r.code_slot = NO_SLOT;
     }
-    opcode = fetch(r);
+    opcode = fetch_opcode(r);
     goto* cases[opcode];
     // Every case ends with the loop head's tests and fetch, so that each
     // jumps on to the next case by itself; any stop goes through `done`.
 #define END_CASE                                                                                \
     if (Traced || r.cycles_left <= 0 || run_flag.load(std::memory_order_relaxed) == 0) goto done; \
-    opcode = fetch(r);                                                                          \
+    opcode = fetch_opcode(r);                                                                          \
     goto* cases[opcode]
     // clang-format off
     op_00: charge<0x00>(r); brk(r); END_CASE;
@@ -501,7 +553,7 @@ next:
     op_31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); END_CASE;
     op_35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); END_CASE;
     op_36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); END_CASE;
-    op_38: charge<0x38>(r); r.p |= FLAG_C;END_CASE;
+    op_38: charge<0x38>(r); r.p |= FLAG_C; END_CASE;
     op_39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); END_CASE;
     op_3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); END_CASE;
     op_3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); END_CASE;
@@ -537,14 +589,14 @@ next:
     op_71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); END_CASE;
     op_75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); END_CASE;
     op_76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); END_CASE;
-    op_78: charge<0x78>(r); r.p |= FLAG_I;END_CASE;
+    op_78: charge<0x78>(r); r.p |= FLAG_I; END_CASE;
     op_79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); END_CASE;
     op_7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); END_CASE;
     op_7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); END_CASE;
     op_81: charge<0x81>(r); write(r, indirect_x(r), r.a); END_CASE;
-    op_84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y;END_CASE;
-    op_85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a;END_CASE;
-    op_86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x;END_CASE;
+    op_84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; END_CASE;
+    op_85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; END_CASE;
+    op_86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; END_CASE;
     op_88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); END_CASE;
     op_8A: charge<0x8A>(r); lda(r, r.x); END_CASE;
     op_8C: charge<0x8C>(r); write(r, absolute(r), r.y); END_CASE;
@@ -552,12 +604,12 @@ next:
     op_8E: charge<0x8E>(r); write(r, absolute(r), r.x); END_CASE;
     op_90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); END_CASE;
     op_91: charge<0x91>(r); write(r, indirect_y(r), r.a); END_CASE;
-    op_94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y;END_CASE;
-    op_95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a;END_CASE;
-    op_96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x;END_CASE;
+    op_94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; END_CASE;
+    op_95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; END_CASE;
+    op_96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; END_CASE;
     op_98: charge<0x98>(r); lda(r, r.y); END_CASE;
     op_99: charge<0x99>(r); write(r, absolute_y(r), r.a); END_CASE;
-    op_9A: charge<0x9A>(r); r.s = r.x;END_CASE;
+    op_9A: charge<0x9A>(r); r.s = r.x; END_CASE;
     op_9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); END_CASE;
     op_A0: charge<0xA0>(r); ldy(r, immediate(r)); END_CASE;
     op_A1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); END_CASE;
@@ -616,7 +668,7 @@ next:
     op_F1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); END_CASE;
     op_F5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); END_CASE;
     op_F6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); END_CASE;
-    op_F8: charge<0xF8>(r); r.p |= FLAG_D;END_CASE;
+    op_F8: charge<0xF8>(r); r.p |= FLAG_D; END_CASE;
     op_F9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); END_CASE;
     op_FD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); END_CASE;
     op_FE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); END_CASE;
