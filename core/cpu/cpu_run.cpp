@@ -151,12 +151,20 @@ struct CodeStart {
 
 // The opcode: through the kept entry while its instruction fits in the slot.
 inline Byte fetch_opcode(Registers& r) {
-    const unsigned at = r.pc;
+    unsigned at = r.pc;
     r.pc = at + 1;
     if (at - r.code_slot < 0x1FFE) [[likely]]
         return page_byte(r.code_entry, at);
-    const CodeStart start = start_outside(at & 0xFFFF, r.p, r.nz);
-    r.pc = (at & 0xFFFF) + 1;
+    // pc may stand at $10000-$10002 after the last instruction.
+    at &= 0xFFFF;
+    r.pc = at + 1;
+    // Another slot, or the same after a budget end: taken here, as often as that is.
+    if (at >= 0x8000 && (at & 0x1FFF) < 0x1FFE) {
+        r.code_slot = at & 0xE000;
+        r.code_entry = cpu_pages[at >> 13];
+        return page_byte(r.code_entry, at);
+    }
+    const CodeStart start = start_outside(at, r.p, r.nz);
     r.code_slot = start.slot;
     r.code_entry = start.entry;
     return static_cast<Byte>(start.opcode);
