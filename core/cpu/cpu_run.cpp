@@ -481,222 +481,187 @@ bool end_of_budget(Cpu6502& cpu) {
 
 // The registers live in a local copy, and every helper is folded into the
 // loop, so that they stay in machine registers; the record is brought up to
-// date wherever someone else may look at it. Each opcode byte jumps through
-// a table of labels to its case, one case per documented opcode, the rest to
-// op_bad; every case ends where the next fetch starts.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpedantic"
+// date wherever someone else may look at it. One case per documented opcode;
+// every other byte reaches bad_opcode.
 template <bool Traced>
 [[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
-    // clang-format off
-    static const void* const cases[256] = {
-        &&op_00, &&op_01, &&op_bad, &&op_bad, &&op_bad, &&op_05, &&op_06, &&op_bad, &&op_08, &&op_09, &&op_0A, &&op_bad, &&op_bad, &&op_0D, &&op_0E, &&op_bad,
-        &&op_10, &&op_11, &&op_bad, &&op_bad, &&op_bad, &&op_15, &&op_16, &&op_bad, &&op_18, &&op_19, &&op_bad, &&op_bad, &&op_bad, &&op_1D, &&op_1E, &&op_bad,
-        &&op_20, &&op_21, &&op_bad, &&op_bad, &&op_24, &&op_25, &&op_26, &&op_bad, &&op_28, &&op_29, &&op_2A, &&op_bad, &&op_2C, &&op_2D, &&op_2E, &&op_bad,
-        &&op_30, &&op_31, &&op_bad, &&op_bad, &&op_bad, &&op_35, &&op_36, &&op_bad, &&op_38, &&op_39, &&op_bad, &&op_bad, &&op_bad, &&op_3D, &&op_3E, &&op_bad,
-        &&op_40, &&op_41, &&op_bad, &&op_bad, &&op_bad, &&op_45, &&op_46, &&op_bad, &&op_48, &&op_49, &&op_4A, &&op_bad, &&op_4C, &&op_4D, &&op_4E, &&op_bad,
-        &&op_50, &&op_51, &&op_bad, &&op_bad, &&op_bad, &&op_55, &&op_56, &&op_bad, &&op_58, &&op_59, &&op_bad, &&op_bad, &&op_bad, &&op_5D, &&op_5E, &&op_bad,
-        &&op_60, &&op_61, &&op_bad, &&op_bad, &&op_bad, &&op_65, &&op_66, &&op_bad, &&op_68, &&op_69, &&op_6A, &&op_bad, &&op_6C, &&op_6D, &&op_6E, &&op_bad,
-        &&op_70, &&op_71, &&op_bad, &&op_bad, &&op_bad, &&op_75, &&op_76, &&op_bad, &&op_78, &&op_79, &&op_bad, &&op_bad, &&op_bad, &&op_7D, &&op_7E, &&op_bad,
-        &&op_bad, &&op_81, &&op_bad, &&op_bad, &&op_84, &&op_85, &&op_86, &&op_bad, &&op_88, &&op_bad, &&op_8A, &&op_bad, &&op_8C, &&op_8D, &&op_8E, &&op_bad,
-        &&op_90, &&op_91, &&op_bad, &&op_bad, &&op_94, &&op_95, &&op_96, &&op_bad, &&op_98, &&op_99, &&op_9A, &&op_bad, &&op_bad, &&op_9D, &&op_bad, &&op_bad,
-        &&op_A0, &&op_A1, &&op_A2, &&op_bad, &&op_A4, &&op_A5, &&op_A6, &&op_bad, &&op_A8, &&op_A9, &&op_AA, &&op_bad, &&op_AC, &&op_AD, &&op_AE, &&op_bad,
-        &&op_B0, &&op_B1, &&op_bad, &&op_bad, &&op_B4, &&op_B5, &&op_B6, &&op_bad, &&op_B8, &&op_B9, &&op_BA, &&op_bad, &&op_BC, &&op_BD, &&op_BE, &&op_bad,
-        &&op_C0, &&op_C1, &&op_bad, &&op_bad, &&op_C4, &&op_C5, &&op_C6, &&op_bad, &&op_C8, &&op_C9, &&op_CA, &&op_bad, &&op_CC, &&op_CD, &&op_CE, &&op_bad,
-        &&op_D0, &&op_D1, &&op_bad, &&op_bad, &&op_bad, &&op_D5, &&op_D6, &&op_bad, &&op_D8, &&op_D9, &&op_bad, &&op_bad, &&op_bad, &&op_DD, &&op_DE, &&op_bad,
-        &&op_E0, &&op_E1, &&op_bad, &&op_bad, &&op_E4, &&op_E5, &&op_E6, &&op_bad, &&op_E8, &&op_E9, &&op_EA, &&op_bad, &&op_EC, &&op_ED, &&op_EE, &&op_bad,
-        &&op_F0, &&op_F1, &&op_bad, &&op_bad, &&op_bad, &&op_F5, &&op_F6, &&op_bad, &&op_F8, &&op_F9, &&op_bad, &&op_bad, &&op_bad, &&op_FD, &&op_FE, &&op_bad,
-    };
-    // clang-format on
     Registers r(cpu);
     r.skip_loops = !Traced && fast_paths_enabled;
     loop_watch_reset();
-    Byte opcode = 0;
-next:
-    if (run_flag.load(std::memory_order_relaxed) == 0) goto stop;
-    if constexpr (Traced) {
+    for (;;) {
+        if (run_flag.load(std::memory_order_relaxed) == 0) break;
+        if constexpr (Traced) {
+            r.store();
+            if (!hook(cpu)) break;
+            // The hook may have remapped the slot the program runs in.
+            r.code_slot = NO_SLOT;
+        }
+        const Byte opcode = fetch_opcode(r);
+        switch (opcode) {
+            // clang-format off
+            case 0x00: charge<0x00>(r); brk(r); break;
+            case 0x01: charge<0x01>(r); ora(r, bus_read(indirect_x(r))); break;
+            case 0x05: charge<0x05>(r); ora(r, cpu_ram[zero_page(r)]); break;
+            case 0x06: charge<0x06>(r); modify_zero_page<asl>(r, zero_page(r)); break;
+            case 0x08: charge<0x08>(r); push(r, r.status()); break;
+            case 0x09: charge<0x09>(r); ora(r, immediate(r)); break;
+            case 0x0A: charge<0x0A>(r); r.a = asl(r, r.a); break;
+            case 0x0D: charge<0x0D>(r); ora(r, bus_read(absolute(r))); break;
+            case 0x0E: charge<0x0E>(r); modify<asl>(r, absolute(r)); break;
+            case 0x10: charge<0x10>(r); branch(r, !r.negative()); break;
+            case 0x11: charge<0x11>(r); ora(r, bus_read(indirect_y(r))); break;
+            case 0x15: charge<0x15>(r); ora(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x16: charge<0x16>(r); modify_zero_page<asl>(r, zero_page_x(r)); break;
+            case 0x18: charge<0x18>(r); r.p &= Byte(~FLAG_C); break;
+            case 0x19: charge<0x19>(r); ora(r, bus_read(absolute_y(r))); break;
+            case 0x1D: charge<0x1D>(r); ora(r, bus_read(absolute_x(r))); break;
+            case 0x1E: charge<0x1E>(r); modify<asl>(r, absolute_x(r)); break;
+            case 0x20: charge<0x20>(r); jsr(r); break;
+            case 0x21: charge<0x21>(r); and_(r, bus_read(indirect_x(r))); break;
+            case 0x24: charge<0x24>(r); bit(r, cpu_ram[zero_page(r)]); break;
+            case 0x25: charge<0x25>(r); and_(r, cpu_ram[zero_page(r)]); break;
+            case 0x26: charge<0x26>(r); modify_zero_page<rol>(r, zero_page(r)); break;
+            case 0x28: charge<0x28>(r); plp(r); break;
+            case 0x29: charge<0x29>(r); and_(r, immediate(r)); break;
+            case 0x2A: charge<0x2A>(r); r.a = rol(r, r.a); break;
+            case 0x2C: charge<0x2C>(r); bit(r, bus_read(absolute(r))); break;
+            case 0x2D: charge<0x2D>(r); and_(r, bus_read(absolute(r))); break;
+            case 0x2E: charge<0x2E>(r); modify<rol>(r, absolute(r)); break;
+            case 0x30: charge<0x30>(r); branch(r, r.negative()); break;
+            case 0x31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); break;
+            case 0x35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); break;
+            case 0x38: charge<0x38>(r); r.p |= FLAG_C; break;
+            case 0x39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); break;
+            case 0x3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); break;
+            case 0x3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); break;
+            case 0x40: charge<0x40>(r); rti(r); break;
+            case 0x41: charge<0x41>(r); eor(r, bus_read(indirect_x(r))); break;
+            case 0x45: charge<0x45>(r); eor(r, cpu_ram[zero_page(r)]); break;
+            case 0x46: charge<0x46>(r); modify_zero_page<lsr>(r, zero_page(r)); break;
+            case 0x48: charge<0x48>(r); push(r, r.a); break;
+            case 0x49: charge<0x49>(r); eor(r, immediate(r)); break;
+            case 0x4A: charge<0x4A>(r); r.a = lsr(r, r.a); break;
+            case 0x4C: charge<0x4C>(r); jmp(r); break;
+            case 0x4D: charge<0x4D>(r); eor(r, bus_read(absolute(r))); break;
+            case 0x4E: charge<0x4E>(r); modify<lsr>(r, absolute(r)); break;
+            case 0x50: charge<0x50>(r); branch(r, (r.p & FLAG_V) == 0); break;
+            case 0x51: charge<0x51>(r); eor(r, bus_read(indirect_y(r))); break;
+            case 0x55: charge<0x55>(r); eor(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x56: charge<0x56>(r); modify_zero_page<lsr>(r, zero_page_x(r)); break;
+            case 0x58: charge<0x58>(r); cli(r); break;
+            case 0x59: charge<0x59>(r); eor(r, bus_read(absolute_y(r))); break;
+            case 0x5D: charge<0x5D>(r); eor(r, bus_read(absolute_x(r))); break;
+            case 0x5E: charge<0x5E>(r); modify<lsr>(r, absolute_x(r)); break;
+            case 0x60: charge<0x60>(r); rts(r); break;
+            case 0x61: charge<0x61>(r); adc(r, bus_read(indirect_x(r))); break;
+            case 0x65: charge<0x65>(r); adc(r, cpu_ram[zero_page(r)]); break;
+            case 0x66: charge<0x66>(r); modify_zero_page<ror>(r, zero_page(r)); break;
+            case 0x68: charge<0x68>(r); lda(r, pull(r)); break;
+            case 0x69: charge<0x69>(r); adc(r, immediate(r)); break;
+            case 0x6A: charge<0x6A>(r); r.a = ror(r, r.a); break;
+            case 0x6C: charge<0x6C>(r); jmp_indirect(r); break;
+            case 0x6D: charge<0x6D>(r); adc(r, bus_read(absolute(r))); break;
+            case 0x6E: charge<0x6E>(r); modify<ror>(r, absolute(r)); break;
+            case 0x70: charge<0x70>(r); branch(r, (r.p & FLAG_V) != 0); break;
+            case 0x71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); break;
+            case 0x75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); break;
+            case 0x78: charge<0x78>(r); r.p |= FLAG_I; break;
+            case 0x79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); break;
+            case 0x7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); break;
+            case 0x7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); break;
+            case 0x81: charge<0x81>(r); write(r, indirect_x(r), r.a); break;
+            case 0x84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; break;
+            case 0x85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; break;
+            case 0x86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; break;
+            case 0x88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); break;
+            case 0x8A: charge<0x8A>(r); lda(r, r.x); break;
+            case 0x8C: charge<0x8C>(r); write(r, absolute(r), r.y); break;
+            case 0x8D: charge<0x8D>(r); write(r, absolute(r), r.a); break;
+            case 0x8E: charge<0x8E>(r); write(r, absolute(r), r.x); break;
+            case 0x90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); break;
+            case 0x91: charge<0x91>(r); write(r, indirect_y(r), r.a); break;
+            case 0x94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; break;
+            case 0x95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; break;
+            case 0x96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; break;
+            case 0x98: charge<0x98>(r); lda(r, r.y); break;
+            case 0x99: charge<0x99>(r); write(r, absolute_y(r), r.a); break;
+            case 0x9A: charge<0x9A>(r); r.s = r.x; break;
+            case 0x9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); break;
+            case 0xA0: charge<0xA0>(r); ldy(r, immediate(r)); break;
+            case 0xA1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); break;
+            case 0xA2: charge<0xA2>(r); ldx(r, immediate(r)); break;
+            case 0xA4: charge<0xA4>(r); ldy(r, cpu_ram[zero_page(r)]); break;
+            case 0xA5: charge<0xA5>(r); lda(r, cpu_ram[zero_page(r)]); break;
+            case 0xA6: charge<0xA6>(r); ldx(r, cpu_ram[zero_page(r)]); break;
+            case 0xA8: charge<0xA8>(r); ldy(r, r.a); break;
+            case 0xA9: charge<0xA9>(r); lda(r, immediate(r)); break;
+            case 0xAA: charge<0xAA>(r); ldx(r, r.a); break;
+            case 0xAC: charge<0xAC>(r); ldy(r, bus_read(absolute(r))); break;
+            case 0xAD: charge<0xAD>(r); lda(r, bus_read(absolute(r))); break;
+            case 0xAE: charge<0xAE>(r); ldx(r, bus_read(absolute(r))); break;
+            case 0xB0: charge<0xB0>(r); branch(r, (r.p & FLAG_C) != 0); break;
+            case 0xB1: charge<0xB1>(r); lda(r, bus_read(indirect_y(r))); break;
+            case 0xB4: charge<0xB4>(r); ldy(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xB5: charge<0xB5>(r); lda(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xB6: charge<0xB6>(r); ldx(r, cpu_ram[zero_page_y(r)]); break;
+            case 0xB8: charge<0xB8>(r); r.p &= Byte(~FLAG_V); break;
+            case 0xB9: charge<0xB9>(r); lda(r, bus_read(absolute_y(r))); break;
+            case 0xBA: charge<0xBA>(r); ldx(r, r.s); break;
+            case 0xBC: charge<0xBC>(r); ldy(r, bus_read(absolute_x(r))); break;
+            case 0xBD: charge<0xBD>(r); lda(r, bus_read(absolute_x(r))); break;
+            case 0xBE: charge<0xBE>(r); ldx(r, bus_read(absolute_y(r))); break;
+            case 0xC0: charge<0xC0>(r); compare(r, r.y, immediate(r)); break;
+            case 0xC1: charge<0xC1>(r); compare(r, r.a, bus_read(indirect_x(r))); break;
+            case 0xC4: charge<0xC4>(r); compare(r, r.y, cpu_ram[zero_page(r)]); break;
+            case 0xC5: charge<0xC5>(r); compare(r, r.a, cpu_ram[zero_page(r)]); break;
+            case 0xC6: charge<0xC6>(r); modify_zero_page<dec>(r, zero_page(r)); break;
+            case 0xC8: charge<0xC8>(r); ldy(r, Byte(r.y + 1)); break;
+            case 0xC9: charge<0xC9>(r); compare(r, r.a, immediate(r)); break;
+            case 0xCA: charge<0xCA>(r); ldx(r, Byte(r.x - 1)); break;
+            case 0xCC: charge<0xCC>(r); compare(r, r.y, bus_read(absolute(r))); break;
+            case 0xCD: charge<0xCD>(r); compare(r, r.a, bus_read(absolute(r))); break;
+            case 0xCE: charge<0xCE>(r); modify<dec>(r, absolute(r)); break;
+            case 0xD0: charge<0xD0>(r); branch(r, !r.zero()); break;
+            case 0xD1: charge<0xD1>(r); compare(r, r.a, bus_read(indirect_y(r))); break;
+            case 0xD5: charge<0xD5>(r); compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
+            case 0xD6: charge<0xD6>(r); modify_zero_page<dec>(r, zero_page_x(r)); break;
+            case 0xD8: charge<0xD8>(r); r.p &= Byte(~FLAG_D); break;
+            case 0xD9: charge<0xD9>(r); compare(r, r.a, bus_read(absolute_y(r))); break;
+            case 0xDD: charge<0xDD>(r); compare(r, r.a, bus_read(absolute_x(r))); break;
+            case 0xDE: charge<0xDE>(r); modify<dec>(r, absolute_x(r)); break;
+            case 0xE0: charge<0xE0>(r); compare(r, r.x, immediate(r)); break;
+            case 0xE1: charge<0xE1>(r); sbc(r, bus_read(indirect_x(r))); break;
+            case 0xE4: charge<0xE4>(r); compare(r, r.x, cpu_ram[zero_page(r)]); break;
+            case 0xE5: charge<0xE5>(r); sbc(r, cpu_ram[zero_page(r)]); break;
+            case 0xE6: charge<0xE6>(r); modify_zero_page<inc>(r, zero_page(r)); break;
+            case 0xE8: charge<0xE8>(r); ldx(r, Byte(r.x + 1)); break;
+            case 0xE9: charge<0xE9>(r); sbc(r, immediate(r)); break;
+            case 0xEA: charge<0xEA>(r); break;
+            case 0xEC: charge<0xEC>(r); compare(r, r.x, bus_read(absolute(r))); break;
+            case 0xED: charge<0xED>(r); sbc(r, bus_read(absolute(r))); break;
+            case 0xEE: charge<0xEE>(r); modify<inc>(r, absolute(r)); break;
+            case 0xF0: charge<0xF0>(r); branch(r, r.zero()); break;
+            case 0xF1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); break;
+            case 0xF5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xF6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); break;
+            case 0xF8: charge<0xF8>(r); r.p |= FLAG_D; break;
+            case 0xF9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); break;
+            case 0xFD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); break;
+            case 0xFE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); break;
+            default: bad_opcode(r, opcode); break;
+            // clang-format on
+        }
+        if (r.cycles_left > 0) continue;
         r.store();
-        if (!hook(cpu)) goto stop;
-        // The hook may have remapped the slot the program runs in.
-        r.code_slot = NO_SLOT;
-    }
-    opcode = fetch_opcode(r);
-    goto* cases[opcode];
-    // Every case ends with the loop head's tests and fetch, so that each
-    // jumps on to the next case by itself; any stop goes through `done`.
-#define END_CASE                                                                                \
-    if (Traced || r.cycles_left <= 0 || run_flag.load(std::memory_order_relaxed) == 0) goto done; \
-    opcode = fetch_opcode(r);                                                                          \
-    goto* cases[opcode]
-    // clang-format off
-    op_00: charge<0x00>(r); brk(r); END_CASE;
-    op_01: charge<0x01>(r); ora(r, bus_read(indirect_x(r))); END_CASE;
-    op_05: charge<0x05>(r); ora(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_06: charge<0x06>(r); modify_zero_page<asl>(r, zero_page(r)); END_CASE;
-    op_08: charge<0x08>(r); push(r, r.status()); END_CASE;
-    op_09: charge<0x09>(r); ora(r, immediate(r)); END_CASE;
-    op_0A: charge<0x0A>(r); r.a = asl(r, r.a); END_CASE;
-    op_0D: charge<0x0D>(r); ora(r, bus_read(absolute(r))); END_CASE;
-    op_0E: charge<0x0E>(r); modify<asl>(r, absolute(r)); END_CASE;
-    op_10: charge<0x10>(r); branch(r, !r.negative()); END_CASE;
-    op_11: charge<0x11>(r); ora(r, bus_read(indirect_y(r))); END_CASE;
-    op_15: charge<0x15>(r); ora(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_16: charge<0x16>(r); modify_zero_page<asl>(r, zero_page_x(r)); END_CASE;
-    op_18: charge<0x18>(r); r.p &= Byte(~FLAG_C); END_CASE;
-    op_19: charge<0x19>(r); ora(r, bus_read(absolute_y(r))); END_CASE;
-    op_1D: charge<0x1D>(r); ora(r, bus_read(absolute_x(r))); END_CASE;
-    op_1E: charge<0x1E>(r); modify<asl>(r, absolute_x(r)); END_CASE;
-    op_20: charge<0x20>(r); jsr(r); END_CASE;
-    op_21: charge<0x21>(r); and_(r, bus_read(indirect_x(r))); END_CASE;
-    op_24: charge<0x24>(r); bit(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_25: charge<0x25>(r); and_(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_26: charge<0x26>(r); modify_zero_page<rol>(r, zero_page(r)); END_CASE;
-    op_28: charge<0x28>(r); plp(r); END_CASE;
-    op_29: charge<0x29>(r); and_(r, immediate(r)); END_CASE;
-    op_2A: charge<0x2A>(r); r.a = rol(r, r.a); END_CASE;
-    op_2C: charge<0x2C>(r); bit(r, bus_read(absolute(r))); END_CASE;
-    op_2D: charge<0x2D>(r); and_(r, bus_read(absolute(r))); END_CASE;
-    op_2E: charge<0x2E>(r); modify<rol>(r, absolute(r)); END_CASE;
-    op_30: charge<0x30>(r); branch(r, r.negative()); END_CASE;
-    op_31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); END_CASE;
-    op_35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); END_CASE;
-    op_38: charge<0x38>(r); r.p |= FLAG_C; END_CASE;
-    op_39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); END_CASE;
-    op_3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); END_CASE;
-    op_3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); END_CASE;
-    op_40: charge<0x40>(r); rti(r); END_CASE;
-    op_41: charge<0x41>(r); eor(r, bus_read(indirect_x(r))); END_CASE;
-    op_45: charge<0x45>(r); eor(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_46: charge<0x46>(r); modify_zero_page<lsr>(r, zero_page(r)); END_CASE;
-    op_48: charge<0x48>(r); push(r, r.a); END_CASE;
-    op_49: charge<0x49>(r); eor(r, immediate(r)); END_CASE;
-    op_4A: charge<0x4A>(r); r.a = lsr(r, r.a); END_CASE;
-    op_4C: charge<0x4C>(r); jmp(r); END_CASE;
-    op_4D: charge<0x4D>(r); eor(r, bus_read(absolute(r))); END_CASE;
-    op_4E: charge<0x4E>(r); modify<lsr>(r, absolute(r)); END_CASE;
-    op_50: charge<0x50>(r); branch(r, (r.p & FLAG_V) == 0); END_CASE;
-    op_51: charge<0x51>(r); eor(r, bus_read(indirect_y(r))); END_CASE;
-    op_55: charge<0x55>(r); eor(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_56: charge<0x56>(r); modify_zero_page<lsr>(r, zero_page_x(r)); END_CASE;
-    op_58: charge<0x58>(r); cli(r); END_CASE;
-    op_59: charge<0x59>(r); eor(r, bus_read(absolute_y(r))); END_CASE;
-    op_5D: charge<0x5D>(r); eor(r, bus_read(absolute_x(r))); END_CASE;
-    op_5E: charge<0x5E>(r); modify<lsr>(r, absolute_x(r)); END_CASE;
-    op_60: charge<0x60>(r); rts(r); END_CASE;
-    op_61: charge<0x61>(r); adc(r, bus_read(indirect_x(r))); END_CASE;
-    op_65: charge<0x65>(r); adc(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_66: charge<0x66>(r); modify_zero_page<ror>(r, zero_page(r)); END_CASE;
-    op_68: charge<0x68>(r); lda(r, pull(r)); END_CASE;
-    op_69: charge<0x69>(r); adc(r, immediate(r)); END_CASE;
-    op_6A: charge<0x6A>(r); r.a = ror(r, r.a); END_CASE;
-    op_6C: charge<0x6C>(r); jmp_indirect(r); END_CASE;
-    op_6D: charge<0x6D>(r); adc(r, bus_read(absolute(r))); END_CASE;
-    op_6E: charge<0x6E>(r); modify<ror>(r, absolute(r)); END_CASE;
-    op_70: charge<0x70>(r); branch(r, (r.p & FLAG_V) != 0); END_CASE;
-    op_71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); END_CASE;
-    op_75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); END_CASE;
-    op_78: charge<0x78>(r); r.p |= FLAG_I; END_CASE;
-    op_79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); END_CASE;
-    op_7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); END_CASE;
-    op_7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); END_CASE;
-    op_81: charge<0x81>(r); write(r, indirect_x(r), r.a); END_CASE;
-    op_84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; END_CASE;
-    op_85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; END_CASE;
-    op_86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; END_CASE;
-    op_88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); END_CASE;
-    op_8A: charge<0x8A>(r); lda(r, r.x); END_CASE;
-    op_8C: charge<0x8C>(r); write(r, absolute(r), r.y); END_CASE;
-    op_8D: charge<0x8D>(r); write(r, absolute(r), r.a); END_CASE;
-    op_8E: charge<0x8E>(r); write(r, absolute(r), r.x); END_CASE;
-    op_90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); END_CASE;
-    op_91: charge<0x91>(r); write(r, indirect_y(r), r.a); END_CASE;
-    op_94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; END_CASE;
-    op_95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; END_CASE;
-    op_96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; END_CASE;
-    op_98: charge<0x98>(r); lda(r, r.y); END_CASE;
-    op_99: charge<0x99>(r); write(r, absolute_y(r), r.a); END_CASE;
-    op_9A: charge<0x9A>(r); r.s = r.x; END_CASE;
-    op_9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); END_CASE;
-    op_A0: charge<0xA0>(r); ldy(r, immediate(r)); END_CASE;
-    op_A1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); END_CASE;
-    op_A2: charge<0xA2>(r); ldx(r, immediate(r)); END_CASE;
-    op_A4: charge<0xA4>(r); ldy(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_A5: charge<0xA5>(r); lda(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_A6: charge<0xA6>(r); ldx(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_A8: charge<0xA8>(r); ldy(r, r.a); END_CASE;
-    op_A9: charge<0xA9>(r); lda(r, immediate(r)); END_CASE;
-    op_AA: charge<0xAA>(r); ldx(r, r.a); END_CASE;
-    op_AC: charge<0xAC>(r); ldy(r, bus_read(absolute(r))); END_CASE;
-    op_AD: charge<0xAD>(r); lda(r, bus_read(absolute(r))); END_CASE;
-    op_AE: charge<0xAE>(r); ldx(r, bus_read(absolute(r))); END_CASE;
-    op_B0: charge<0xB0>(r); branch(r, (r.p & FLAG_C) != 0); END_CASE;
-    op_B1: charge<0xB1>(r); lda(r, bus_read(indirect_y(r))); END_CASE;
-    op_B4: charge<0xB4>(r); ldy(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_B5: charge<0xB5>(r); lda(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_B6: charge<0xB6>(r); ldx(r, cpu_ram[zero_page_y(r)]); END_CASE;
-    op_B8: charge<0xB8>(r); r.p &= Byte(~FLAG_V); END_CASE;
-    op_B9: charge<0xB9>(r); lda(r, bus_read(absolute_y(r))); END_CASE;
-    op_BA: charge<0xBA>(r); ldx(r, r.s); END_CASE;
-    op_BC: charge<0xBC>(r); ldy(r, bus_read(absolute_x(r))); END_CASE;
-    op_BD: charge<0xBD>(r); lda(r, bus_read(absolute_x(r))); END_CASE;
-    op_BE: charge<0xBE>(r); ldx(r, bus_read(absolute_y(r))); END_CASE;
-    op_C0: charge<0xC0>(r); compare(r, r.y, immediate(r)); END_CASE;
-    op_C1: charge<0xC1>(r); compare(r, r.a, bus_read(indirect_x(r))); END_CASE;
-    op_C4: charge<0xC4>(r); compare(r, r.y, cpu_ram[zero_page(r)]); END_CASE;
-    op_C5: charge<0xC5>(r); compare(r, r.a, cpu_ram[zero_page(r)]); END_CASE;
-    op_C6: charge<0xC6>(r); modify_zero_page<dec>(r, zero_page(r)); END_CASE;
-    op_C8: charge<0xC8>(r); ldy(r, Byte(r.y + 1)); END_CASE;
-    op_C9: charge<0xC9>(r); compare(r, r.a, immediate(r)); END_CASE;
-    op_CA: charge<0xCA>(r); ldx(r, Byte(r.x - 1)); END_CASE;
-    op_CC: charge<0xCC>(r); compare(r, r.y, bus_read(absolute(r))); END_CASE;
-    op_CD: charge<0xCD>(r); compare(r, r.a, bus_read(absolute(r))); END_CASE;
-    op_CE: charge<0xCE>(r); modify<dec>(r, absolute(r)); END_CASE;
-    op_D0: charge<0xD0>(r); branch(r, !r.zero()); END_CASE;
-    op_D1: charge<0xD1>(r); compare(r, r.a, bus_read(indirect_y(r))); END_CASE;
-    op_D5: charge<0xD5>(r); compare(r, r.a, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_D6: charge<0xD6>(r); modify_zero_page<dec>(r, zero_page_x(r)); END_CASE;
-    op_D8: charge<0xD8>(r); r.p &= Byte(~FLAG_D); END_CASE;
-    op_D9: charge<0xD9>(r); compare(r, r.a, bus_read(absolute_y(r))); END_CASE;
-    op_DD: charge<0xDD>(r); compare(r, r.a, bus_read(absolute_x(r))); END_CASE;
-    op_DE: charge<0xDE>(r); modify<dec>(r, absolute_x(r)); END_CASE;
-    op_E0: charge<0xE0>(r); compare(r, r.x, immediate(r)); END_CASE;
-    op_E1: charge<0xE1>(r); sbc(r, bus_read(indirect_x(r))); END_CASE;
-    op_E4: charge<0xE4>(r); compare(r, r.x, cpu_ram[zero_page(r)]); END_CASE;
-    op_E5: charge<0xE5>(r); sbc(r, cpu_ram[zero_page(r)]); END_CASE;
-    op_E6: charge<0xE6>(r); modify_zero_page<inc>(r, zero_page(r)); END_CASE;
-    op_E8: charge<0xE8>(r); ldx(r, Byte(r.x + 1)); END_CASE;
-    op_E9: charge<0xE9>(r); sbc(r, immediate(r)); END_CASE;
-    op_EA: charge<0xEA>(r); END_CASE;
-    op_EC: charge<0xEC>(r); compare(r, r.x, bus_read(absolute(r))); END_CASE;
-    op_ED: charge<0xED>(r); sbc(r, bus_read(absolute(r))); END_CASE;
-    op_EE: charge<0xEE>(r); modify<inc>(r, absolute(r)); END_CASE;
-    op_F0: charge<0xF0>(r); branch(r, r.zero()); END_CASE;
-    op_F1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); END_CASE;
-    op_F5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); END_CASE;
-    op_F6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); END_CASE;
-    op_F8: charge<0xF8>(r); r.p |= FLAG_D; END_CASE;
-    op_F9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); END_CASE;
-    op_FD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); END_CASE;
-    op_FE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); END_CASE;
-    op_bad: bad_opcode(r, opcode); END_CASE;
-    // clang-format on
-#undef END_CASE
-done:
-    if (r.cycles_left > 0) goto next;
-    r.store();
-    if (end_of_budget(cpu)) {
+        const bool stop = end_of_budget(cpu);
         r.load();
-        goto stop;
+        if (stop) break;
     }
-    r.load();
-    goto next;
-stop:
     r.store();
     return Word(r.pc);
 }
-#pragma GCC diagnostic pop
 
 }  // namespace
 
