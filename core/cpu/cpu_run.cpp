@@ -1,4 +1,4 @@
-// The run loop and the instruction set: one dispatch over the opcode byte,
+// The run loop and the instruction set: one jump through a table per opcode byte,
 // each case built from an addressing helper and an operation helper.
 #include <atomic>
 #include <cstdio>
@@ -18,8 +18,9 @@ using Byte = std::uint8_t;
 using Word = std::uint16_t;
 
 constexpr Word IRQ_VECTOR = 0xFFFE;
-// Never a slot number, not even that of $10000, where pc may stand for a moment.
-constexpr unsigned NO_SLOT = 15;
+// Never the start of a ROM slot: pc, even at $10000-$10002 where it may
+// stand for a moment, always lies more than a slot away from it.
+constexpr unsigned NO_SLOT = 15u << 13;
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -67,50 +68,114 @@ struct Registers {
     // BIT and a restored P, whose N is not bit 7 of that byte, use bit 8.
     unsigned nz = 0;
     std::int32_t cycles_left = 0;
-    // The ROM slot the program last ran from, and that slot's page entry,
-    // kept while nothing can have remapped it.
+    // The start of the ROM slot the program last ran from, and that slot's
+    // page entry, kept while nothing can have remapped it. While an
+    // instruction runs that lies only partly in the slot, or outside the
+    // ROM, the entry points its operand bytes at a copy of them.
     unsigned code_slot = NO_SLOT;
     PageEntry code_entry = 0;
     // Whether wait loops are skipped through; traced runs step every instruction.
     bool skip_loops = false;
 };
 
-// Only writes reach a mapper, and internal RAM has none.
+// Only writes reach a mapper, and internal RAM has none: the kept slot's
+// entry is read again after any other write, which may have remapped it.
 inline void write(Registers& r, Word address, Byte value) {
     bus_store(address, value);
-    if (address >= 0x2000) r.code_slot = NO_SLOT;
+    if (address >= 0x2000 && r.code_slot != NO_SLOT) r.code_entry = cpu_pages[r.code_slot >> 13];
 }
 
 // Operands and effective addresses. Every operand byte is the one the bus
-// shows at its address: ROM through the kept page entry, RAM inline.
+// showed at its address when the instruction started: ROM through the kept
+// page entry, anything else through its copy.
 
-// Past $FFFF pc stands at $10000 until the next fetch, which wraps it: the
-// kept slot never matches there, and every other use of pc cuts it to 16 bits.
-inline Byte fetch(Registers& r) {
-    unsigned at = r.pc;
-    r.pc = at + 1;
-    if (at >> 13 == r.code_slot) [[likely]]
-        return page_byte(r.code_entry, at);
-    at &= 0xFFFF;
-    r.pc = at + 1;
-    if (at >= 0x8000) {
-        r.code_slot = at >> 13;
-        r.code_entry = cpu_pages[r.code_slot];
-        return page_byte(r.code_entry, at);
+// Bytes each opcode reads after itself; a branch's offset counts as read.
+// clang-format off
+constexpr Byte operand_bytes[256] = {
+    //      x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
+    /* 0x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 2, 2, 0,
+    /* 1x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 2x */ 2, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 3x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 4x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 5x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 6x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* 7x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* 8x */ 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 2, 2, 2, 0,
+    /* 9x */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 0, 2, 0, 0,
+    /* Ax */ 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Bx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 2, 2, 2, 0,
+    /* Cx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Dx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+    /* Ex */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
+    /* Fx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
+};
+// clang-format on
+
+// Branches ($10, $30 ... $F0) test N, V, C or Z by bits 7-6 against bit 5.
+bool branch_taken(Byte opcode, Byte p, unsigned nz) {
+    bool set = false;
+    switch (opcode >> 6) {
+        case 0: set = (nz & 0x180) != 0; break;
+        case 1: set = (p & FLAG_V) != 0; break;
+        case 2: set = (p & FLAG_C) != 0; break;
+        default: set = (nz & 0xFF) == 0; break;
     }
-    if (at < 0x2000) return cpu_ram[at & 0x07FF];
-    return bus_read(at);
+    return set == ((opcode & 0x20) != 0);
 }
 
-// Both bytes through the kept entry unless the second lies in the next slot.
-inline Word fetch_word(Registers& r) {
-    const unsigned at = r.pc;
-    if (at >> 13 == r.code_slot && (at & 0x1FFF) != 0x1FFF) [[likely]] {
-        r.pc = at + 2;
-        return page_word(r.code_entry, at);
+// The operand bytes of an instruction that does not lie wholly in one ROM
+// slot, read in order before the instruction runs, as it would read them.
+Byte operand_copy[2];
+
+struct CodeStart {
+    PageEntry entry;
+    unsigned slot;
+    unsigned opcode;
+};
+
+// The opcode at `at` (below $10000) and where its operands are found.
+[[gnu::noinline]] CodeStart start_outside(unsigned at, Byte p, unsigned nz) {
+    const Byte opcode = bus_read(static_cast<Word>(at));
+    unsigned count = operand_bytes[opcode];
+    if ((opcode & 0x1F) == 0x10 && !branch_taken(opcode, p, nz)) count = 0;
+    if (at >= 0x8000 && (at & 0x1FFF) + count <= 0x1FFF) {
+        const unsigned slot = at & 0xE000;
+        return {cpu_pages[slot >> 13], slot, opcode};
     }
-    const Byte low = fetch(r);
-    return Word(low | fetch(r) << 8);
+    for (unsigned i = 0; i < count; ++i)
+        operand_copy[i] = bus_read(static_cast<Word>((at + 1 + i) & 0xFFFF));
+    const auto copy = reinterpret_cast<PageEntry>(operand_copy);
+    return {copy - (at + 1), NO_SLOT, opcode};
+}
+
+// The opcode: through the kept entry while its instruction fits in the slot.
+inline Byte fetch_opcode(Registers& r) {
+    unsigned at = r.pc;
+    r.pc = at + 1;
+    if (at - r.code_slot < 0x1FFE) [[likely]]
+        return page_byte(r.code_entry, at);
+    // pc may stand at $10000-$10002 after the last instruction.
+    at &= 0xFFFF;
+    r.pc = at + 1;
+    // Another slot, or the same after a budget end: taken here, as often as that is.
+    if (at >= 0x8000 && (at & 0x1FFF) < 0x1FFE) {
+        r.code_slot = at & 0xE000;
+        r.code_entry = cpu_pages[at >> 13];
+        return page_byte(r.code_entry, at);
+    }
+    const CodeStart start = start_outside(at, r.p, r.nz);
+    r.code_slot = start.slot;
+    r.code_entry = start.entry;
+    return static_cast<Byte>(start.opcode);
+}
+
+inline Byte fetch(Registers& r) { return page_byte(r.code_entry, r.pc++); }
+
+inline Word fetch_word(Registers& r) {
+    const Word word = page_word(r.code_entry, r.pc);
+    r.pc += 2;
+    return word;
 }
 
 inline Byte immediate(Registers& r) { return fetch(r); }
@@ -266,7 +331,8 @@ inline void modify(Registers& r, Word address) {
 
 // Control went back from the instruction at `back` to pc.
 inline void jumped_back(Registers& r, unsigned back) {
-    if (!r.skip_loops || back >> 13 != r.code_slot || loop_known_dull(back, r.code_entry)) return;
+    if (!r.skip_loops || (back & 0xE000) != r.code_slot || loop_known_dull(back, r.code_entry))
+        return;
     // Packed here, so that the registers need no home in memory for the call.
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
@@ -308,7 +374,7 @@ inline void jmp_indirect(Registers& r) {
 // Pushes the address of its own last operand byte; RTS adds the missing 1.
 inline void jsr(Registers& r) {
     const Byte low = fetch(r);
-    const Word target = Word(low | bus_read(Word(r.pc)) << 8);
+    const Word target = Word(low | page_byte(r.code_entry, r.pc) << 8);
     push(r, Byte(r.pc >> 8));
     push(r, Byte(r.pc));
     r.pc = target;
@@ -381,168 +447,6 @@ inline void charge(Registers& r) {
     r.cycles_left -= cycle_table[Opcode];
 }
 
-// Step 4 of the loop: one case per documented opcode, the rest to bad_opcode.
-inline void execute(Registers& r, Byte opcode) {
-    // clang-format off
-    switch (opcode) {
-        case 0x00: charge<0x00>(r); brk(r); break;
-        case 0x01: charge<0x01>(r); ora(r, bus_read(indirect_x(r))); break;
-        case 0x05: charge<0x05>(r); ora(r, cpu_ram[zero_page(r)]); break;
-        case 0x06: charge<0x06>(r); modify_zero_page<asl>(r, zero_page(r)); break;
-        case 0x08: charge<0x08>(r); push(r, r.status()); break;
-        case 0x09: charge<0x09>(r); ora(r, immediate(r)); break;
-        case 0x0A: charge<0x0A>(r); r.a = asl(r, r.a); break;
-        case 0x0D: charge<0x0D>(r); ora(r, bus_read(absolute(r))); break;
-        case 0x0E: charge<0x0E>(r); modify<asl>(r, absolute(r)); break;
-        case 0x10: charge<0x10>(r); branch(r, !r.negative()); break;
-        case 0x11: charge<0x11>(r); ora(r, bus_read(indirect_y(r))); break;
-        case 0x15: charge<0x15>(r); ora(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x16: charge<0x16>(r); modify_zero_page<asl>(r, zero_page_x(r)); break;
-        case 0x18: charge<0x18>(r); r.p &= Byte(~FLAG_C); break;
-        case 0x19: charge<0x19>(r); ora(r, bus_read(absolute_y(r))); break;
-        case 0x1D: charge<0x1D>(r); ora(r, bus_read(absolute_x(r))); break;
-        case 0x1E: charge<0x1E>(r); modify<asl>(r, absolute_x(r)); break;
-        case 0x20: charge<0x20>(r); jsr(r); break;
-        case 0x21: charge<0x21>(r); and_(r, bus_read(indirect_x(r))); break;
-        case 0x24: charge<0x24>(r); bit(r, cpu_ram[zero_page(r)]); break;
-        case 0x25: charge<0x25>(r); and_(r, cpu_ram[zero_page(r)]); break;
-        case 0x26: charge<0x26>(r); modify_zero_page<rol>(r, zero_page(r)); break;
-        case 0x28: charge<0x28>(r); plp(r); break;
-        case 0x29: charge<0x29>(r); and_(r, immediate(r)); break;
-        case 0x2A: charge<0x2A>(r); r.a = rol(r, r.a); break;
-        case 0x2C: charge<0x2C>(r); bit(r, bus_read(absolute(r))); break;
-        case 0x2D: charge<0x2D>(r); and_(r, bus_read(absolute(r))); break;
-        case 0x2E: charge<0x2E>(r); modify<rol>(r, absolute(r)); break;
-        case 0x30: charge<0x30>(r); branch(r, r.negative()); break;
-        case 0x31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); break;
-        case 0x35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); break;
-        case 0x38: charge<0x38>(r); r.p |= FLAG_C; break;
-        case 0x39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); break;
-        case 0x3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); break;
-        case 0x3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); break;
-        case 0x40: charge<0x40>(r); rti(r); break;
-        case 0x41: charge<0x41>(r); eor(r, bus_read(indirect_x(r))); break;
-        case 0x45: charge<0x45>(r); eor(r, cpu_ram[zero_page(r)]); break;
-        case 0x46: charge<0x46>(r); modify_zero_page<lsr>(r, zero_page(r)); break;
-        case 0x48: charge<0x48>(r); push(r, r.a); break;
-        case 0x49: charge<0x49>(r); eor(r, immediate(r)); break;
-        case 0x4A: charge<0x4A>(r); r.a = lsr(r, r.a); break;
-        case 0x4C: charge<0x4C>(r); jmp(r); break;
-        case 0x4D: charge<0x4D>(r); eor(r, bus_read(absolute(r))); break;
-        case 0x4E: charge<0x4E>(r); modify<lsr>(r, absolute(r)); break;
-        case 0x50: charge<0x50>(r); branch(r, (r.p & FLAG_V) == 0); break;
-        case 0x51: charge<0x51>(r); eor(r, bus_read(indirect_y(r))); break;
-        case 0x55: charge<0x55>(r); eor(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x56: charge<0x56>(r); modify_zero_page<lsr>(r, zero_page_x(r)); break;
-        case 0x58: charge<0x58>(r); cli(r); break;
-        case 0x59: charge<0x59>(r); eor(r, bus_read(absolute_y(r))); break;
-        case 0x5D: charge<0x5D>(r); eor(r, bus_read(absolute_x(r))); break;
-        case 0x5E: charge<0x5E>(r); modify<lsr>(r, absolute_x(r)); break;
-        case 0x60: charge<0x60>(r); rts(r); break;
-        case 0x61: charge<0x61>(r); adc(r, bus_read(indirect_x(r))); break;
-        case 0x65: charge<0x65>(r); adc(r, cpu_ram[zero_page(r)]); break;
-        case 0x66: charge<0x66>(r); modify_zero_page<ror>(r, zero_page(r)); break;
-        case 0x68: charge<0x68>(r); lda(r, pull(r)); break;
-        case 0x69: charge<0x69>(r); adc(r, immediate(r)); break;
-        case 0x6A: charge<0x6A>(r); r.a = ror(r, r.a); break;
-        case 0x6C: charge<0x6C>(r); jmp_indirect(r); break;
-        case 0x6D: charge<0x6D>(r); adc(r, bus_read(absolute(r))); break;
-        case 0x6E: charge<0x6E>(r); modify<ror>(r, absolute(r)); break;
-        case 0x70: charge<0x70>(r); branch(r, (r.p & FLAG_V) != 0); break;
-        case 0x71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); break;
-        case 0x75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); break;
-        case 0x76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); break;
-        case 0x78: charge<0x78>(r); r.p |= FLAG_I; break;
-        case 0x79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); break;
-        case 0x7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); break;
-        case 0x7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); break;
-        case 0x81: charge<0x81>(r); write(r, indirect_x(r), r.a); break;
-        case 0x84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; break;
-        case 0x85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; break;
-        case 0x86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; break;
-        case 0x88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); break;
-        case 0x8A: charge<0x8A>(r); lda(r, r.x); break;
-        case 0x8C: charge<0x8C>(r); write(r, absolute(r), r.y); break;
-        case 0x8D: charge<0x8D>(r); write(r, absolute(r), r.a); break;
-        case 0x8E: charge<0x8E>(r); write(r, absolute(r), r.x); break;
-        case 0x90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); break;
-        case 0x91: charge<0x91>(r); write(r, indirect_y(r), r.a); break;
-        case 0x94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; break;
-        case 0x95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; break;
-        case 0x96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; break;
-        case 0x98: charge<0x98>(r); lda(r, r.y); break;
-        case 0x99: charge<0x99>(r); write(r, absolute_y(r), r.a); break;
-        case 0x9A: charge<0x9A>(r); r.s = r.x; break;
-        case 0x9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); break;
-        case 0xA0: charge<0xA0>(r); ldy(r, immediate(r)); break;
-        case 0xA1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); break;
-        case 0xA2: charge<0xA2>(r); ldx(r, immediate(r)); break;
-        case 0xA4: charge<0xA4>(r); ldy(r, cpu_ram[zero_page(r)]); break;
-        case 0xA5: charge<0xA5>(r); lda(r, cpu_ram[zero_page(r)]); break;
-        case 0xA6: charge<0xA6>(r); ldx(r, cpu_ram[zero_page(r)]); break;
-        case 0xA8: charge<0xA8>(r); ldy(r, r.a); break;
-        case 0xA9: charge<0xA9>(r); lda(r, immediate(r)); break;
-        case 0xAA: charge<0xAA>(r); ldx(r, r.a); break;
-        case 0xAC: charge<0xAC>(r); ldy(r, bus_read(absolute(r))); break;
-        case 0xAD: charge<0xAD>(r); lda(r, bus_read(absolute(r))); break;
-        case 0xAE: charge<0xAE>(r); ldx(r, bus_read(absolute(r))); break;
-        case 0xB0: charge<0xB0>(r); branch(r, (r.p & FLAG_C) != 0); break;
-        case 0xB1: charge<0xB1>(r); lda(r, bus_read(indirect_y(r))); break;
-        case 0xB4: charge<0xB4>(r); ldy(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xB5: charge<0xB5>(r); lda(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xB6: charge<0xB6>(r); ldx(r, cpu_ram[zero_page_y(r)]); break;
-        case 0xB8: charge<0xB8>(r); r.p &= Byte(~FLAG_V); break;
-        case 0xB9: charge<0xB9>(r); lda(r, bus_read(absolute_y(r))); break;
-        case 0xBA: charge<0xBA>(r); ldx(r, r.s); break;
-        case 0xBC: charge<0xBC>(r); ldy(r, bus_read(absolute_x(r))); break;
-        case 0xBD: charge<0xBD>(r); lda(r, bus_read(absolute_x(r))); break;
-        case 0xBE: charge<0xBE>(r); ldx(r, bus_read(absolute_y(r))); break;
-        case 0xC0: charge<0xC0>(r); compare(r, r.y, immediate(r)); break;
-        case 0xC1: charge<0xC1>(r); compare(r, r.a, bus_read(indirect_x(r))); break;
-        case 0xC4: charge<0xC4>(r); compare(r, r.y, cpu_ram[zero_page(r)]); break;
-        case 0xC5: charge<0xC5>(r); compare(r, r.a, cpu_ram[zero_page(r)]); break;
-        case 0xC6: charge<0xC6>(r); modify_zero_page<dec>(r, zero_page(r)); break;
-        case 0xC8: charge<0xC8>(r); ldy(r, Byte(r.y + 1)); break;
-        case 0xC9: charge<0xC9>(r); compare(r, r.a, immediate(r)); break;
-        case 0xCA: charge<0xCA>(r); ldx(r, Byte(r.x - 1)); break;
-        case 0xCC: charge<0xCC>(r); compare(r, r.y, bus_read(absolute(r))); break;
-        case 0xCD: charge<0xCD>(r); compare(r, r.a, bus_read(absolute(r))); break;
-        case 0xCE: charge<0xCE>(r); modify<dec>(r, absolute(r)); break;
-        case 0xD0: charge<0xD0>(r); branch(r, !r.zero()); break;
-        case 0xD1: charge<0xD1>(r); compare(r, r.a, bus_read(indirect_y(r))); break;
-        case 0xD5: charge<0xD5>(r); compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
-        case 0xD6: charge<0xD6>(r); modify_zero_page<dec>(r, zero_page_x(r)); break;
-        case 0xD8: charge<0xD8>(r); r.p &= Byte(~FLAG_D); break;
-        case 0xD9: charge<0xD9>(r); compare(r, r.a, bus_read(absolute_y(r))); break;
-        case 0xDD: charge<0xDD>(r); compare(r, r.a, bus_read(absolute_x(r))); break;
-        case 0xDE: charge<0xDE>(r); modify<dec>(r, absolute_x(r)); break;
-        case 0xE0: charge<0xE0>(r); compare(r, r.x, immediate(r)); break;
-        case 0xE1: charge<0xE1>(r); sbc(r, bus_read(indirect_x(r))); break;
-        case 0xE4: charge<0xE4>(r); compare(r, r.x, cpu_ram[zero_page(r)]); break;
-        case 0xE5: charge<0xE5>(r); sbc(r, cpu_ram[zero_page(r)]); break;
-        case 0xE6: charge<0xE6>(r); modify_zero_page<inc>(r, zero_page(r)); break;
-        case 0xE8: charge<0xE8>(r); ldx(r, Byte(r.x + 1)); break;
-        case 0xE9: charge<0xE9>(r); sbc(r, immediate(r)); break;
-        case 0xEA: charge<0xEA>(r); break;
-        case 0xEC: charge<0xEC>(r); compare(r, r.x, bus_read(absolute(r))); break;
-        case 0xED: charge<0xED>(r); sbc(r, bus_read(absolute(r))); break;
-        case 0xEE: charge<0xEE>(r); modify<inc>(r, absolute(r)); break;
-        case 0xF0: charge<0xF0>(r); branch(r, r.zero()); break;
-        case 0xF1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); break;
-        case 0xF5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); break;
-        case 0xF6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); break;
-        case 0xF8: charge<0xF8>(r); r.p |= FLAG_D; break;
-        case 0xF9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); break;
-        case 0xFD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); break;
-        case 0xFE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); break;
-        // Listed so that the dispatch table covers every byte value.
-        case 0xFF: bad_opcode(r, opcode); break;
-        default: bad_opcode(r, opcode); break;
-    }
-    // clang-format on
-}
-
 // Step 6: the budget is spent. Returns true when the loop must stop.
 bool end_of_budget(Cpu6502& cpu) {
     if (cpu_budget_observer != nullptr) cpu_budget_observer(cpu);
@@ -577,20 +481,178 @@ bool end_of_budget(Cpu6502& cpu) {
 
 // The registers live in a local copy, and every helper is folded into the
 // loop, so that they stay in machine registers; the record is brought up to
-// date wherever someone else may look at it.
+// date wherever someone else may look at it. One case per documented opcode;
+// every other byte reaches bad_opcode.
 template <bool Traced>
 [[gnu::flatten]] std::uint16_t run_loop(Cpu6502& cpu, CpuTraceHook hook) {
     Registers r(cpu);
     r.skip_loops = !Traced && fast_paths_enabled;
     loop_watch_reset();
-    while (run_flag.load(std::memory_order_relaxed) != 0) {
+    for (;;) {
+        if (run_flag.load(std::memory_order_relaxed) == 0) break;
         if constexpr (Traced) {
             r.store();
             if (!hook(cpu)) break;
             // The hook may have remapped the slot the program runs in.
             r.code_slot = NO_SLOT;
         }
-        execute(r, fetch(r));
+        const Byte opcode = fetch_opcode(r);
+        switch (opcode) {
+            // clang-format off
+            case 0x00: charge<0x00>(r); brk(r); break;
+            case 0x01: charge<0x01>(r); ora(r, bus_read(indirect_x(r))); break;
+            case 0x05: charge<0x05>(r); ora(r, cpu_ram[zero_page(r)]); break;
+            case 0x06: charge<0x06>(r); modify_zero_page<asl>(r, zero_page(r)); break;
+            case 0x08: charge<0x08>(r); push(r, r.status()); break;
+            case 0x09: charge<0x09>(r); ora(r, immediate(r)); break;
+            case 0x0A: charge<0x0A>(r); r.a = asl(r, r.a); break;
+            case 0x0D: charge<0x0D>(r); ora(r, bus_read(absolute(r))); break;
+            case 0x0E: charge<0x0E>(r); modify<asl>(r, absolute(r)); break;
+            case 0x10: charge<0x10>(r); branch(r, !r.negative()); break;
+            case 0x11: charge<0x11>(r); ora(r, bus_read(indirect_y(r))); break;
+            case 0x15: charge<0x15>(r); ora(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x16: charge<0x16>(r); modify_zero_page<asl>(r, zero_page_x(r)); break;
+            case 0x18: charge<0x18>(r); r.p &= Byte(~FLAG_C); break;
+            case 0x19: charge<0x19>(r); ora(r, bus_read(absolute_y(r))); break;
+            case 0x1D: charge<0x1D>(r); ora(r, bus_read(absolute_x(r))); break;
+            case 0x1E: charge<0x1E>(r); modify<asl>(r, absolute_x(r)); break;
+            case 0x20: charge<0x20>(r); jsr(r); break;
+            case 0x21: charge<0x21>(r); and_(r, bus_read(indirect_x(r))); break;
+            case 0x24: charge<0x24>(r); bit(r, cpu_ram[zero_page(r)]); break;
+            case 0x25: charge<0x25>(r); and_(r, cpu_ram[zero_page(r)]); break;
+            case 0x26: charge<0x26>(r); modify_zero_page<rol>(r, zero_page(r)); break;
+            case 0x28: charge<0x28>(r); plp(r); break;
+            case 0x29: charge<0x29>(r); and_(r, immediate(r)); break;
+            case 0x2A: charge<0x2A>(r); r.a = rol(r, r.a); break;
+            case 0x2C: charge<0x2C>(r); bit(r, bus_read(absolute(r))); break;
+            case 0x2D: charge<0x2D>(r); and_(r, bus_read(absolute(r))); break;
+            case 0x2E: charge<0x2E>(r); modify<rol>(r, absolute(r)); break;
+            case 0x30: charge<0x30>(r); branch(r, r.negative()); break;
+            case 0x31: charge<0x31>(r); and_(r, bus_read(indirect_y(r))); break;
+            case 0x35: charge<0x35>(r); and_(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x36: charge<0x36>(r); modify_zero_page<rol>(r, zero_page_x(r)); break;
+            case 0x38: charge<0x38>(r); r.p |= FLAG_C; break;
+            case 0x39: charge<0x39>(r); and_(r, bus_read(absolute_y(r))); break;
+            case 0x3D: charge<0x3D>(r); and_(r, bus_read(absolute_x(r))); break;
+            case 0x3E: charge<0x3E>(r); modify<rol>(r, absolute_x(r)); break;
+            case 0x40: charge<0x40>(r); rti(r); break;
+            case 0x41: charge<0x41>(r); eor(r, bus_read(indirect_x(r))); break;
+            case 0x45: charge<0x45>(r); eor(r, cpu_ram[zero_page(r)]); break;
+            case 0x46: charge<0x46>(r); modify_zero_page<lsr>(r, zero_page(r)); break;
+            case 0x48: charge<0x48>(r); push(r, r.a); break;
+            case 0x49: charge<0x49>(r); eor(r, immediate(r)); break;
+            case 0x4A: charge<0x4A>(r); r.a = lsr(r, r.a); break;
+            case 0x4C: charge<0x4C>(r); jmp(r); break;
+            case 0x4D: charge<0x4D>(r); eor(r, bus_read(absolute(r))); break;
+            case 0x4E: charge<0x4E>(r); modify<lsr>(r, absolute(r)); break;
+            case 0x50: charge<0x50>(r); branch(r, (r.p & FLAG_V) == 0); break;
+            case 0x51: charge<0x51>(r); eor(r, bus_read(indirect_y(r))); break;
+            case 0x55: charge<0x55>(r); eor(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x56: charge<0x56>(r); modify_zero_page<lsr>(r, zero_page_x(r)); break;
+            case 0x58: charge<0x58>(r); cli(r); break;
+            case 0x59: charge<0x59>(r); eor(r, bus_read(absolute_y(r))); break;
+            case 0x5D: charge<0x5D>(r); eor(r, bus_read(absolute_x(r))); break;
+            case 0x5E: charge<0x5E>(r); modify<lsr>(r, absolute_x(r)); break;
+            case 0x60: charge<0x60>(r); rts(r); break;
+            case 0x61: charge<0x61>(r); adc(r, bus_read(indirect_x(r))); break;
+            case 0x65: charge<0x65>(r); adc(r, cpu_ram[zero_page(r)]); break;
+            case 0x66: charge<0x66>(r); modify_zero_page<ror>(r, zero_page(r)); break;
+            case 0x68: charge<0x68>(r); lda(r, pull(r)); break;
+            case 0x69: charge<0x69>(r); adc(r, immediate(r)); break;
+            case 0x6A: charge<0x6A>(r); r.a = ror(r, r.a); break;
+            case 0x6C: charge<0x6C>(r); jmp_indirect(r); break;
+            case 0x6D: charge<0x6D>(r); adc(r, bus_read(absolute(r))); break;
+            case 0x6E: charge<0x6E>(r); modify<ror>(r, absolute(r)); break;
+            case 0x70: charge<0x70>(r); branch(r, (r.p & FLAG_V) != 0); break;
+            case 0x71: charge<0x71>(r); adc(r, bus_read(indirect_y(r))); break;
+            case 0x75: charge<0x75>(r); adc(r, cpu_ram[zero_page_x(r)]); break;
+            case 0x76: charge<0x76>(r); modify_zero_page<ror>(r, zero_page_x(r)); break;
+            case 0x78: charge<0x78>(r); r.p |= FLAG_I; break;
+            case 0x79: charge<0x79>(r); adc(r, bus_read(absolute_y(r))); break;
+            case 0x7D: charge<0x7D>(r); adc(r, bus_read(absolute_x(r))); break;
+            case 0x7E: charge<0x7E>(r); modify<ror>(r, absolute_x(r)); break;
+            case 0x81: charge<0x81>(r); write(r, indirect_x(r), r.a); break;
+            case 0x84: charge<0x84>(r); cpu_ram[zero_page(r)] = r.y; break;
+            case 0x85: charge<0x85>(r); cpu_ram[zero_page(r)] = r.a; break;
+            case 0x86: charge<0x86>(r); cpu_ram[zero_page(r)] = r.x; break;
+            case 0x88: charge<0x88>(r); ldy(r, Byte(r.y - 1)); break;
+            case 0x8A: charge<0x8A>(r); lda(r, r.x); break;
+            case 0x8C: charge<0x8C>(r); write(r, absolute(r), r.y); break;
+            case 0x8D: charge<0x8D>(r); write(r, absolute(r), r.a); break;
+            case 0x8E: charge<0x8E>(r); write(r, absolute(r), r.x); break;
+            case 0x90: charge<0x90>(r); branch(r, (r.p & FLAG_C) == 0); break;
+            case 0x91: charge<0x91>(r); write(r, indirect_y(r), r.a); break;
+            case 0x94: charge<0x94>(r); cpu_ram[zero_page_x(r)] = r.y; break;
+            case 0x95: charge<0x95>(r); cpu_ram[zero_page_x(r)] = r.a; break;
+            case 0x96: charge<0x96>(r); cpu_ram[zero_page_y(r)] = r.x; break;
+            case 0x98: charge<0x98>(r); lda(r, r.y); break;
+            case 0x99: charge<0x99>(r); write(r, absolute_y(r), r.a); break;
+            case 0x9A: charge<0x9A>(r); r.s = r.x; break;
+            case 0x9D: charge<0x9D>(r); write(r, absolute_x(r), r.a); break;
+            case 0xA0: charge<0xA0>(r); ldy(r, immediate(r)); break;
+            case 0xA1: charge<0xA1>(r); lda(r, bus_read(indirect_x(r))); break;
+            case 0xA2: charge<0xA2>(r); ldx(r, immediate(r)); break;
+            case 0xA4: charge<0xA4>(r); ldy(r, cpu_ram[zero_page(r)]); break;
+            case 0xA5: charge<0xA5>(r); lda(r, cpu_ram[zero_page(r)]); break;
+            case 0xA6: charge<0xA6>(r); ldx(r, cpu_ram[zero_page(r)]); break;
+            case 0xA8: charge<0xA8>(r); ldy(r, r.a); break;
+            case 0xA9: charge<0xA9>(r); lda(r, immediate(r)); break;
+            case 0xAA: charge<0xAA>(r); ldx(r, r.a); break;
+            case 0xAC: charge<0xAC>(r); ldy(r, bus_read(absolute(r))); break;
+            case 0xAD: charge<0xAD>(r); lda(r, bus_read(absolute(r))); break;
+            case 0xAE: charge<0xAE>(r); ldx(r, bus_read(absolute(r))); break;
+            case 0xB0: charge<0xB0>(r); branch(r, (r.p & FLAG_C) != 0); break;
+            case 0xB1: charge<0xB1>(r); lda(r, bus_read(indirect_y(r))); break;
+            case 0xB4: charge<0xB4>(r); ldy(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xB5: charge<0xB5>(r); lda(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xB6: charge<0xB6>(r); ldx(r, cpu_ram[zero_page_y(r)]); break;
+            case 0xB8: charge<0xB8>(r); r.p &= Byte(~FLAG_V); break;
+            case 0xB9: charge<0xB9>(r); lda(r, bus_read(absolute_y(r))); break;
+            case 0xBA: charge<0xBA>(r); ldx(r, r.s); break;
+            case 0xBC: charge<0xBC>(r); ldy(r, bus_read(absolute_x(r))); break;
+            case 0xBD: charge<0xBD>(r); lda(r, bus_read(absolute_x(r))); break;
+            case 0xBE: charge<0xBE>(r); ldx(r, bus_read(absolute_y(r))); break;
+            case 0xC0: charge<0xC0>(r); compare(r, r.y, immediate(r)); break;
+            case 0xC1: charge<0xC1>(r); compare(r, r.a, bus_read(indirect_x(r))); break;
+            case 0xC4: charge<0xC4>(r); compare(r, r.y, cpu_ram[zero_page(r)]); break;
+            case 0xC5: charge<0xC5>(r); compare(r, r.a, cpu_ram[zero_page(r)]); break;
+            case 0xC6: charge<0xC6>(r); modify_zero_page<dec>(r, zero_page(r)); break;
+            case 0xC8: charge<0xC8>(r); ldy(r, Byte(r.y + 1)); break;
+            case 0xC9: charge<0xC9>(r); compare(r, r.a, immediate(r)); break;
+            case 0xCA: charge<0xCA>(r); ldx(r, Byte(r.x - 1)); break;
+            case 0xCC: charge<0xCC>(r); compare(r, r.y, bus_read(absolute(r))); break;
+            case 0xCD: charge<0xCD>(r); compare(r, r.a, bus_read(absolute(r))); break;
+            case 0xCE: charge<0xCE>(r); modify<dec>(r, absolute(r)); break;
+            case 0xD0: charge<0xD0>(r); branch(r, !r.zero()); break;
+            case 0xD1: charge<0xD1>(r); compare(r, r.a, bus_read(indirect_y(r))); break;
+            case 0xD5: charge<0xD5>(r); compare(r, r.a, cpu_ram[zero_page_x(r)]); break;
+            case 0xD6: charge<0xD6>(r); modify_zero_page<dec>(r, zero_page_x(r)); break;
+            case 0xD8: charge<0xD8>(r); r.p &= Byte(~FLAG_D); break;
+            case 0xD9: charge<0xD9>(r); compare(r, r.a, bus_read(absolute_y(r))); break;
+            case 0xDD: charge<0xDD>(r); compare(r, r.a, bus_read(absolute_x(r))); break;
+            case 0xDE: charge<0xDE>(r); modify<dec>(r, absolute_x(r)); break;
+            case 0xE0: charge<0xE0>(r); compare(r, r.x, immediate(r)); break;
+            case 0xE1: charge<0xE1>(r); sbc(r, bus_read(indirect_x(r))); break;
+            case 0xE4: charge<0xE4>(r); compare(r, r.x, cpu_ram[zero_page(r)]); break;
+            case 0xE5: charge<0xE5>(r); sbc(r, cpu_ram[zero_page(r)]); break;
+            case 0xE6: charge<0xE6>(r); modify_zero_page<inc>(r, zero_page(r)); break;
+            case 0xE8: charge<0xE8>(r); ldx(r, Byte(r.x + 1)); break;
+            case 0xE9: charge<0xE9>(r); sbc(r, immediate(r)); break;
+            case 0xEA: charge<0xEA>(r); break;
+            case 0xEC: charge<0xEC>(r); compare(r, r.x, bus_read(absolute(r))); break;
+            case 0xED: charge<0xED>(r); sbc(r, bus_read(absolute(r))); break;
+            case 0xEE: charge<0xEE>(r); modify<inc>(r, absolute(r)); break;
+            case 0xF0: charge<0xF0>(r); branch(r, r.zero()); break;
+            case 0xF1: charge<0xF1>(r); sbc(r, bus_read(indirect_y(r))); break;
+            case 0xF5: charge<0xF5>(r); sbc(r, cpu_ram[zero_page_x(r)]); break;
+            case 0xF6: charge<0xF6>(r); modify_zero_page<inc>(r, zero_page_x(r)); break;
+            case 0xF8: charge<0xF8>(r); r.p |= FLAG_D; break;
+            case 0xF9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); break;
+            case 0xFD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); break;
+            case 0xFE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); break;
+            default: bad_opcode(r, opcode); break;
+            // clang-format on
+        }
         if (r.cycles_left > 0) continue;
         r.store();
         const bool stop = end_of_budget(cpu);

@@ -206,6 +206,27 @@ TEST_F(WaitLoopRunTest, UntracedRunWrapsFromFFFFIntoRam) {
     EXPECT_EQ(budget_ends[0].cycles_left, -1);
 }
 
+// Untraced: operands that lie past the end of an 8 KB ROM slot, and a
+// program in RAM, come from the bytes at their addresses.
+TEST_F(WaitLoopRunTest, UntracedRunReadsOperandsAcrossSlotsAndInRam) {
+    patch_rom(0x9FFF, {0xAD, 0x10, 0x00});  // LDA $0010, its operand at $A000-$A001
+    patch_rom(0xA002, {0x4C, 0x00, 0x03});  // JMP $0300
+    // LDX #$33; STX $0040; STA $0041; JMP $0308
+    place(0x0300, {0xA2, 0x33, 0x8E, 0x40, 0x00, 0x8D, 0x41, 0x00, 0x4C, 0x08, 0x03});
+    place(0x0010, {0x5A});
+    cpu.pc = 0x9FFF;
+    budget_ends.clear();
+    budgets_wanted = 1;
+    cpu_budget_observer = record_budget_end;
+    cpu_run(cpu);
+    cpu_budget_observer = nullptr;
+    EXPECT_EQ(cpu.a, 0x5A);
+    EXPECT_EQ(cpu.x, 0x33);
+    EXPECT_EQ(cpu_ram[0x40], 0x33);
+    EXPECT_EQ(cpu_ram[0x41], 0x5A);
+    EXPECT_EQ(cpu.pc, 0x0308);
+}
+
 // A traced run sees every instruction: 34 three-cycle jumps end a 100-cycle budget.
 TEST_F(WaitLoopRunTest, TracedRunsStepEveryPass) {
     static int seen = 0;
