@@ -18,8 +18,6 @@ std::uint8_t joypad_shift = 0;
 namespace {
 
 constexpr std::uint8_t OPEN_BUS = 0xFF;
-// Bit 6 of a controller port read is left over from the address high byte on the console.
-constexpr std::uint8_t PORT_HIGH_BITS = 0x40;
 
 void joypad_write(std::uint8_t value) {
     // Only a falling edge restarts the sequence; 1,1 or 0,0 leaves it running.
@@ -58,7 +56,6 @@ std::uint8_t io_read(std::uint16_t address) {
     if (address < 0x2008) return ppu_window_read(address);
     switch (address) {
         case 0x4015: return 0x00;
-        case 0x4016: return joypad_read();
         case 0x4017: return PORT_HIGH_BITS;
         default: return OPEN_BUS;
     }

@@ -37,16 +37,18 @@ void sprite_dma(std::uint8_t page);
 
 // Eight buttons, then sixteen bits of nothing, before the sequence repeats.
 constexpr std::uint8_t JOYPAD_SEQUENCE = 24;
+// Bit 6 of a controller port read is left over from the address high byte on the console.
+constexpr std::uint8_t PORT_HIGH_BITS = 0x40;
 
-// A $4016 read: the next button bit, with bit 6 left over from the address
-// high byte on the console. Inline, for programs poll the port in long loops.
+// A $4016 read: the next button bit with the port's high bits. Inline, for
+// programs poll the port in long loops.
 inline std::uint8_t joypad_read() {
     const std::uint8_t bit = (controller_state >> joypad_shift) & 1;
     // The division only past the end of the sequence.
     const int next = joypad_shift + 1;
     joypad_shift =
         static_cast<std::uint8_t>(next < JOYPAD_SEQUENCE ? next : next % JOYPAD_SEQUENCE);
-    return bit | 0x40;
+    return bit | PORT_HIGH_BITS;
 }
 
 inline std::uint8_t bus_read(std::uint16_t address) {

@@ -1,4 +1,4 @@
-// The run loop and the instruction set: one jump through a table per opcode byte,
+// The run loop and the instruction set: one switch over the opcode byte,
 // each case built from an addressing helper and an operation helper.
 #include <atomic>
 #include <cstdio>
@@ -89,28 +89,6 @@ inline void write(Registers& r, Word address, Byte value) {
 // showed at its address when the instruction started: ROM through the kept
 // page entry, anything else through its copy.
 
-// Bytes each opcode reads after itself; a branch's offset counts as read.
-// clang-format off
-constexpr Byte operand_bytes[256] = {
-    //      x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
-    /* 0x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 2, 2, 0,
-    /* 1x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-    /* 2x */ 2, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* 3x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-    /* 4x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* 5x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-    /* 6x */ 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* 7x */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-    /* 8x */ 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 2, 2, 2, 0,
-    /* 9x */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 0, 2, 0, 0,
-    /* Ax */ 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* Bx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 2, 2, 2, 0,
-    /* Cx */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* Dx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-    /* Ex */ 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 2, 2, 0,
-    /* Fx */ 1, 1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 2, 2, 0,
-};
-// clang-format on
 
 // Branches ($10, $30 ... $F0) test N, V, C or Z by bits 7-6 against bit 5.
 bool branch_taken(Byte opcode, Byte p, unsigned nz) {
@@ -447,7 +425,7 @@ inline void charge(Registers& r) {
     r.cycles_left -= cycle_table[Opcode];
 }
 
-// Step 6: the budget is spent. Returns true when the loop must stop.
+// The budget is spent. Returns true when the loop must stop.
 bool end_of_budget(Cpu6502& cpu) {
     if (cpu_budget_observer != nullptr) cpu_budget_observer(cpu);
     const std::int32_t ended_at = cpu.cycles_left;
@@ -488,8 +466,7 @@ template <bool Traced>
     Registers r(cpu);
     r.skip_loops = !Traced && fast_paths_enabled;
     loop_watch_reset();
-    for (;;) {
-        if (run_flag.load(std::memory_order_relaxed) == 0) break;
+    while (run_flag.load(std::memory_order_relaxed) != 0) {
         if constexpr (Traced) {
             r.store();
             if (!hook(cpu)) break;

@@ -67,15 +67,6 @@ bool quiet_read(unsigned base, unsigned span) {
     return !reaches(base, span, PPU_DATA) && !reaches(base, span, CONTROLLER_PORT);
 }
 
-constexpr int operand_bytes(Step step) {
-    switch (step) {
-        case Step::ram: return 1;
-        case Step::absolute:
-        case Step::indexed: return 2;
-        default: return 0;
-    }
-}
-
 bool counting_loop(PageEntry entry, unsigned target, unsigned back) {
     const std::uint8_t counter = page_byte(entry, target);
     const bool steps_a_counter =
@@ -116,6 +107,36 @@ LoopResult skip_count(LoopResult state, std::uint8_t opcode) {
     return state;
 }
 
+// What the loop from `target` back to the branch or jump at `back` is, both
+// in the ROM slot that `entry` maps. Its bytes are read through `entry`.
+LoopSite loop_site(PageEntry entry, unsigned target, unsigned back) {
+    LoopSite site{back, entry, LoopKind::none, 0};
+    if (target > back || (target >> 13) != (back >> 13) || target < 0x8000) return site;
+    if (counting_loop(entry, target, back)) {
+        site.kind = LoopKind::counting;
+        return site;
+    }
+    const std::uint8_t closing = page_byte(entry, back);
+    // A taken branch costs one cycle more; JMP costs what the table says.
+    std::int32_t cycles = cycle_table[closing] + (closing == 0x4C ? 0 : 1);
+    for (unsigned at = target; at < back;) {
+        const std::uint8_t opcode = page_byte(entry, at);
+        const Step step = steps[opcode];
+        if (step == Step::barred) return site;
+        const unsigned next = at + 1 + operand_bytes[opcode];
+        if (next > back) return site;
+        if (step == Step::absolute || step == Step::indexed) {
+            const unsigned base = page_word(entry, at + 1);
+            if (!quiet_read(base, step == Step::indexed ? 0xFF : 0)) return site;
+        }
+        cycles += cycle_table[opcode];
+        at = next;
+    }
+    site.kind = LoopKind::repeating;
+    site.pass_cycles = cycles;
+    return site;
+}
+
 }  // namespace
 
 void loop_watch_reset() {
@@ -144,32 +165,5 @@ LoopResult loop_skip(std::uint64_t registers, std::int32_t cycles_left, unsigned
     return state;
 }
 
-LoopSite loop_site(PageEntry entry, unsigned target, unsigned back) {
-    LoopSite site{back, entry, LoopKind::none, 0};
-    if (target > back || (target >> 13) != (back >> 13) || target < 0x8000) return site;
-    if (counting_loop(entry, target, back)) {
-        site.kind = LoopKind::counting;
-        return site;
-    }
-    const std::uint8_t closing = page_byte(entry, back);
-    // A taken branch costs one cycle more; JMP costs what the table says.
-    std::int32_t cycles = cycle_table[closing] + (closing == 0x4C ? 0 : 1);
-    for (unsigned at = target; at < back;) {
-        const std::uint8_t opcode = page_byte(entry, at);
-        const Step step = steps[opcode];
-        if (step == Step::barred) return site;
-        const unsigned next = at + 1 + static_cast<unsigned>(operand_bytes(step));
-        if (next > back) return site;
-        if (step == Step::absolute || step == Step::indexed) {
-            const unsigned base = page_word(entry, at + 1);
-            if (!quiet_read(base, step == Step::indexed ? 0xFF : 0)) return site;
-        }
-        cycles += cycle_table[opcode];
-        at = next;
-    }
-    site.kind = LoopKind::repeating;
-    site.pass_cycles = cycles;
-    return site;
-}
 
 }  // namespace tarnwick

@@ -48,9 +48,6 @@ void loop_pass_reset();
 // The budget was reloaded from `ended_at` to `period` and nothing a loop
 // reads changed: the pass under way goes on, its cycles counted across.
 void loop_budget_reloaded(std::int32_t ended_at, std::int32_t period);
-// What the loop from `target` back to the branch or jump at `back` is, both
-// in the ROM slot that `entry` maps. Its bytes are read through `entry`.
-LoopSite loop_site(PageEntry entry, unsigned target, unsigned back);
 // Control went back from `back` to `target`: charges the whole passes that
 // end inside the budget, and steps the counter of a counting loop with them.
 // `registers` holds A, X, Y, S and P in bytes 0-4 and from bit 40 on N and
