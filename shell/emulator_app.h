@@ -22,7 +22,6 @@ class CEmulatorApp final : public QApplication {
     // Creates and shows the main window; false (with a message on standard
     // error) for a command line it does not understand.
     bool init_instance();
-    CMainFrame* main_frame() const { return frame_.get(); }
     // What main returns when init_instance fails.
     int usage_status() const { return usage_status_; }
 

@@ -170,8 +170,8 @@ void toggle_display_mode() {
     } else {
         back_to_window();
     }
+    // Every path went through display_setup, whose new surfaces start black.
     screen_backend->show_cursor(full_screen.load() == 0);
-    clear_back_surface();
 }
 
 }  // namespace tarnwick

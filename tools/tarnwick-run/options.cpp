@@ -182,7 +182,7 @@ ParseResult usage_error(std::string message) {
 
 ParseResult parse_runner_options(int argc, const char* const* argv, RunnerOptions& options) {
     std::set<std::string_view> seen;
-    bool help = false, rom_given = false, options_ended = false;
+    bool help = false, options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--" && !options_ended) {
@@ -190,12 +190,11 @@ ParseResult parse_runner_options(int argc, const char* const* argv, RunnerOption
             continue;
         }
         if (options_ended || !word.starts_with("-")) {
-            if (rom_given)
+            if (!options.rom.empty())
                 return usage_error("only one ROM can be run; '" + printable_word(word) +
                                    "' is a second");
             if (word.empty()) return usage_error("the ROM path is empty");
             options.rom = word;
-            rom_given = true;
             continue;
         }
         const OptionRow* row = find_option(word);
