@@ -89,7 +89,12 @@ void CMainFrame::start_rom(const QString& path) {
     emulation_thread_.wait(handler_);
     const std::string rom_path = QFileInfo(path).absoluteFilePath().toStdString();
     set_title(title_prefix + title_platform);
-    emulation_thread_.start(rom_path);
+    if (!emulation_thread_.start(rom_path)) {
+        // Nothing runs: the title stays the no-cartridge one.
+        message_box("The emulation could not be started: the system refused a new thread.",
+                    "Error!", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     rom_name = file_name_part(rom_path);
     set_title(running_title());
 }
