@@ -21,6 +21,8 @@ constexpr Word IRQ_VECTOR = 0xFFFE;
 // Never the start of a ROM slot: pc, even at $10000-$10002 where it may
 // stand for a moment, always lies more than a slot away from it.
 constexpr unsigned NO_SLOT = 15u << 13;
+// Instructions starting below slot + SLOT_REACH fit wholly in the slot.
+constexpr unsigned SLOT_REACH = 0x1FFE;
 // The registers, in locals the compiler can keep in machine registers; the
 // rest of the record (interrupt state, reporting) is used in place. store()
 // brings the record up to date wherever someone else may look at it.
@@ -28,7 +30,7 @@ struct Registers {
     explicit Registers(Cpu6502& cpu) : record(cpu) { load(); }
 
     void store() const {
-        record.pc = static_cast<Word>(pc);
+        record.pc = static_cast<Word>(pc());
         record.a = a;
         record.p = status();
         record.x = x;
@@ -38,14 +40,30 @@ struct Registers {
     }
 
     void load() {
-        pc = record.pc;
         a = record.a;
         set_status(record.p);
         x = record.x;
         y = record.y;
         s = record.s;
         cycles_left = record.cycles_left;
+        forget_slot(record.pc);
+    }
+
+    // The address of the next code byte; $10000-$10002 after an instruction at the top.
+    unsigned pc() const { return static_cast<unsigned>(ip - code_entry); }
+
+    // No slot kept: the next fetch takes the slot of `at`, or reads through the bus.
+    void forget_slot(unsigned at) {
         code_slot = NO_SLOT;
+        code_entry = 0;
+        code_limit = 0;
+        ip = at;
+    }
+
+    // Control moves to `target`; the slot is kept only while the target lies in it.
+    void jump(unsigned target) {
+        ip = code_entry + target;
+        if (target - code_slot >= SLOT_REACH) code_limit = 0;
     }
 
     // P, from p for the other flags and nz for N and Z.
@@ -61,7 +79,12 @@ struct Registers {
     bool zero() const { return (nz & 0xFF) == 0; }
 
     Cpu6502& record;
-    unsigned pc = 0;  // $0000-$FFFF, kept wide so that no use needs widening
+    // code_entry + pc: where the next code byte is seen. Fetches go through
+    // it alone while it stays below code_limit, the end of the reach of the
+    // kept slot, or 0 when none is kept; any other move of control checks
+    // the lower end itself.
+    std::uintptr_t ip = 0;
+    std::uintptr_t code_limit = 0;
     Byte a = 0, p = 0, x = 0, y = 0, s = 0;
     // N and Z as the last result left them, so that setting them costs one
     // store: Z while the low byte is zero, N while bit 7 or bit 8 is set.
@@ -82,7 +105,13 @@ struct Registers {
 // entry is read again after any other write, which may have remapped it.
 inline void write(Registers& r, Word address, Byte value) {
     bus_store(address, value);
-    if (address >= 0x2000 && r.code_slot != NO_SLOT) r.code_entry = cpu_pages[r.code_slot >> 13];
+    if (address < 0x2000 || r.code_slot == NO_SLOT) return;
+    const PageEntry now = cpu_pages[r.code_slot >> 13];
+    if (now == r.code_entry) return;
+    const PageEntry moved = now - r.code_entry;
+    r.code_entry = now;
+    r.ip += moved;
+    if (r.code_limit != 0) r.code_limit += moved;
 }
 
 // Operands and effective addresses. Every operand byte is the one the bus
@@ -127,32 +156,40 @@ struct CodeStart {
     return {copy - (at + 1), NO_SLOT, opcode};
 }
 
-// The opcode: through the kept entry while its instruction fits in the slot.
-inline Byte fetch_opcode(Registers& r) {
-    unsigned at = r.pc;
-    r.pc = at + 1;
-    if (at - r.code_slot < 0x1FFE) [[likely]]
-        return page_byte(r.code_entry, at);
-    // pc may stand at $10000-$10002 after the last instruction.
-    at &= 0xFFFF;
-    r.pc = at + 1;
-    // Another slot, or the same after a budget end: taken here, as often as that is.
-    if (at >= 0x8000 && (at & 0x1FFF) < 0x1FFE) {
+inline Byte code_byte(std::uintptr_t at) { return *reinterpret_cast<const Byte*>(at); }
+
+// Another slot, or the same after a budget end or a jump: taken here, as often as that is.
+inline Byte fetch_opcode_elsewhere(Registers& r) {
+    // pc may stand at $10000-$10002 after the last instruction, or past
+    // either end after a branch.
+    const unsigned at = r.pc() & 0xFFFF;
+    if (at >= 0x8000 && (at & 0x1FFF) < SLOT_REACH) {
         r.code_slot = at & 0xE000;
         r.code_entry = cpu_pages[at >> 13];
+        r.code_limit = r.code_entry + r.code_slot + SLOT_REACH;
+        r.ip = r.code_entry + at + 1;
         return page_byte(r.code_entry, at);
     }
     const CodeStart start = start_outside(at, r.p, r.nz);
     r.code_slot = start.slot;
     r.code_entry = start.entry;
+    r.code_limit = start.slot != NO_SLOT ? start.entry + start.slot + SLOT_REACH : 0;
+    r.ip = start.entry + at + 1;
     return static_cast<Byte>(start.opcode);
 }
 
-inline Byte fetch(Registers& r) { return page_byte(r.code_entry, r.pc++); }
+// The opcode: through the kept entry while its instruction fits in the slot.
+inline Byte fetch_opcode(Registers& r) {
+    if (r.ip < r.code_limit) [[likely]]
+        return code_byte(r.ip++);
+    return fetch_opcode_elsewhere(r);
+}
+
+inline Byte fetch(Registers& r) { return code_byte(r.ip++); }
 
 inline Word fetch_word(Registers& r) {
-    const Word word = page_word(r.code_entry, r.pc);
-    r.pc += 2;
+    const Word word = Word(code_byte(r.ip) | code_byte(r.ip + 1) << 8);
+    r.ip += 2;
     return word;
 }
 
@@ -315,7 +352,8 @@ inline void jumped_back(Registers& r, unsigned back) {
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
                                     std::uint64_t{r.p} << 32 | std::uint64_t{r.nz} << 40;
-    const LoopResult after = loop_skip(registers, r.cycles_left, back, r.pc, r.code_entry);
+    const LoopResult after =
+        loop_skip(registers, r.cycles_left, back, r.pc() & 0xFFFF, r.code_entry);
     r.x = after.x;
     r.y = after.y;
     r.nz = after.nz;
@@ -325,57 +363,62 @@ inline void jumped_back(Registers& r, unsigned back) {
 // Branches and jumps.
 
 // The offset byte is read only when the branch is taken; crossing a page costs nothing.
+// A target past either end of the sequence reads as its 16-bit address at the next fetch.
 inline void branch(Registers& r, bool taken) {
     if (!taken) {
-        r.pc = (r.pc + 1) & 0xFFFF;
+        ++r.ip;
         return;
     }
     const auto offset = static_cast<std::int8_t>(fetch(r));
-    const unsigned back = (r.pc - 2) & 0xFFFF;
-    r.pc = Word(r.pc + offset);
+    r.ip += static_cast<std::uintptr_t>(std::intptr_t{offset});
     --r.cycles_left;
-    if (offset < 0) jumped_back(r, back);
+    // Forward, only the upper end can be passed, and the fetch checks that.
+    if (offset >= 0) return;
+    if (r.ip - (r.code_limit - SLOT_REACH) >= SLOT_REACH) r.code_limit = 0;
+    jumped_back(r, (r.pc() - offset - 2) & 0xFFFF);
 }
 
 inline void jmp(Registers& r) {
-    const unsigned back = (r.pc - 1) & 0xFFFF;
-    r.pc = absolute(r);
-    if (r.pc <= back) jumped_back(r, back);
+    const unsigned back = (r.pc() - 1) & 0xFFFF;
+    const Word target = absolute(r);
+    r.jump(target);
+    if (target <= back) jumped_back(r, back);
 }
 
 // The high byte comes from pointer + 1 with a full carry: JMP ($30FF) reads $30FF and $3100.
 inline void jmp_indirect(Registers& r) {
     const Word pointer = fetch_word(r);
-    r.pc = read_vector(pointer);
+    r.jump(read_vector(pointer));
 }
 
 // Pushes the address of its own last operand byte; RTS adds the missing 1.
 inline void jsr(Registers& r) {
     const Byte low = fetch(r);
-    const Word target = Word(low | page_byte(r.code_entry, r.pc) << 8);
-    push(r, Byte(r.pc >> 8));
-    push(r, Byte(r.pc));
-    r.pc = target;
+    const Word target = Word(low | code_byte(r.ip) << 8);
+    const unsigned last = r.pc();
+    push(r, Byte(last >> 8));
+    push(r, Byte(last));
+    r.jump(target);
 }
 
 inline void rts(Registers& r) {
     const Byte low = pull(r);
-    r.pc = Word((low | pull(r) << 8) + 1);
+    r.jump(Word((low | pull(r) << 8) + 1));
 }
 
 inline void rti(Registers& r) {
     r.set_status(pull(r) | FLAG_U);
     const Byte low = pull(r);
-    r.pc = Word(low | pull(r) << 8);
+    r.jump(Word(low | pull(r) << 8));
 }
 
 inline void brk(Registers& r) {
-    r.pc = (r.pc + 1) & 0xFFFF;
-    push(r, Byte(r.pc >> 8));
-    push(r, Byte(r.pc));
+    const unsigned next = (r.pc() + 1) & 0xFFFF;
+    push(r, Byte(next >> 8));
+    push(r, Byte(next));
     push(r, r.status() | FLAG_B);
     r.p = Byte((r.p & ~FLAG_D) | FLAG_I);
-    r.pc = read_vector(IRQ_VECTOR);
+    r.jump(read_vector(IRQ_VECTOR));
 }
 
 // Status changes that can release a held-back interrupt: it is then taken
@@ -407,7 +450,7 @@ inline void plp(Registers& r) {
 
 // Opcodes outside the documented set: a one-byte no operation, reported on request.
 void report_bad_opcode(Registers& r) {
-    const Word at = Word(r.pc - 1);
+    const Word at = Word(r.pc() - 1);
     std::printf("[M6502 %lX] Unrecognized instruction: $%02X at PC=$%04X\n",
                 static_cast<unsigned long>(r.record.instance_tag), unsigned{bus_read(at)},
                 unsigned{at});
@@ -471,7 +514,7 @@ template <bool Traced>
             r.store();
             if (!hook(cpu)) break;
             // The hook may have remapped the slot the program runs in.
-            r.code_slot = NO_SLOT;
+            r.forget_slot(r.pc());
         }
         const Byte opcode = fetch_opcode(r);
         switch (opcode) {
@@ -627,6 +670,8 @@ template <bool Traced>
             case 0xF9: charge<0xF9>(r); sbc(r, bus_read(absolute_y(r))); break;
             case 0xFD: charge<0xFD>(r); sbc(r, bus_read(absolute_x(r))); break;
             case 0xFE: charge<0xFE>(r); modify<inc>(r, absolute_x(r)); break;
+            // Listed, so that the jump table spans every byte and needs no range test.
+            case 0xFF: bad_opcode(r, 0xFF); break;
             default: bad_opcode(r, opcode); break;
             // clang-format on
         }
@@ -637,7 +682,7 @@ template <bool Traced>
         if (stop) break;
     }
     r.store();
-    return Word(r.pc);
+    return Word(r.pc());
 }
 
 }  // namespace
