@@ -500,6 +500,40 @@ bool end_of_budget(Cpu6502& cpu) {
     return false;
 }
 
+// Nothing at this budget end changes the record: no hold for the window
+// thread, no interrupt released a moment ago.
+inline bool record_left_alone(const Cpu6502& cpu) {
+    return hold_request.load(std::memory_order_relaxed) == 0 && cpu.cli_pending == 0;
+}
+
+// end_of_budget for such a budget end, with the registers left in place and
+// the slot kept: the hook writes no memory a mapper can see. Only an
+// interrupt, and an observer, which only reads, need the record. Returns
+// true when the loop must stop.
+inline bool quiet_budget_end(Cpu6502& cpu, Registers& r) {
+    if (cpu_budget_observer != nullptr) {
+        r.store();
+        cpu_budget_observer(cpu);
+    }
+    const std::int32_t ended_at = r.cycles_left;
+    const std::uint8_t status = ppu_status;
+    const std::uint8_t request = scanline_hook(cpu);
+    r.cycles_left = cpu.period;
+    if (request == REQ_QUIT) return true;
+    if (request != REQ_NONE) {
+        r.store();
+        cpu_interrupt(cpu, request);
+        loop_pass_reset();
+        r.load();
+        return false;
+    }
+    if (ppu_status == status)
+        loop_budget_reloaded(ended_at, cpu.period);
+    else
+        loop_pass_reset();
+    return false;
+}
+
 // The registers live in a local copy, and every helper is folded into the
 // loop, so that they stay in machine registers; the record is brought up to
 // date wherever someone else may look at it. One case per documented opcode;
@@ -676,6 +710,10 @@ template <bool Traced>
             // clang-format on
         }
         if (r.cycles_left > 0) continue;
+        if (record_left_alone(cpu)) {
+            if (quiet_budget_end(cpu, r)) break;
+            continue;
+        }
         r.store();
         const bool stop = end_of_budget(cpu);
         r.load();
