@@ -52,8 +52,9 @@ inline std::uint8_t joypad_read() {
 }
 
 inline std::uint8_t bus_read(std::uint16_t address) {
+    // Internal RAM, the most read, with one test.
+    if (address < 0x2000) return cpu_ram[address & 0x07FF];
     switch (address >> 13) {
-        case 0: return cpu_ram[address & 0x07FF];
         case 1: return io_read(address);
         case 2: return address == 0x4016 ? joypad_read() : io_read(address);
         // Without cartridge RAM $6000-$7FFF has no device and reads $FF like any such address.

@@ -346,12 +346,18 @@ inline void modify(Registers& r, Word address) {
 
 // Control went back from the instruction at `back` to pc.
 inline void jumped_back(Registers& r, unsigned back) {
-    if (!r.skip_loops || (back & 0xE000) != r.code_slot || loop_known_dull(back, r.code_entry))
-        return;
+    if (!r.skip_loops || (back & 0xE000) != r.code_slot) return;
+    const LoopSite* const site = known_loop_site(back, r.code_entry);
+    if (site != nullptr && site->kind == LoopKind::none) return;
     // Packed here, so that the registers need no home in memory for the call.
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
                                     std::uint64_t{r.p} << 32 | std::uint64_t{r.nz} << 40;
+    // A loop that only waits, the one met at nearly every budget, without a call.
+    if (site != nullptr && site->kind == LoopKind::repeating) {
+        r.cycles_left = skip_repeats(registers, r.cycles_left, *site);
+        return;
+    }
     const LoopResult after =
         loop_skip(registers, r.cycles_left, back, r.pc() & 0xFFFF, r.code_entry);
     r.x = after.x;

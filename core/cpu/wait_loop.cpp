@@ -10,18 +10,9 @@
 namespace tarnwick {
 
 LoopSite loop_sites[LOOP_SITES];
+LoopPass last_pass;
 
 namespace {
-
-// The state a repeating loop was in just after its last jump back.
-struct LoopPass {
-    unsigned back = 0x10000;
-    std::uint64_t registers = 0;
-    std::uint8_t status = 0;  // $2002 reads clear bits of it
-    std::int32_t cycles_left = 0;
-};
-
-LoopPass last_pass;
 
 // How an instruction may appear in a repeating loop.
 enum class Step : std::uint8_t {
@@ -72,23 +63,6 @@ bool counting_loop(PageEntry entry, unsigned target, unsigned back) {
     const bool steps_a_counter =
         counter == 0xE8 || counter == 0xC8 || counter == 0xCA || counter == 0x88;
     return back == target + 1 && steps_a_counter && page_byte(entry, back) == 0xD0;
-}
-
-// Two passes in one budget that leave the same registers and status repeat
-// for ever: nothing else runs until the budget ends. Whole passes are
-// charged; the last, partial one is stepped.
-LoopResult skip_repeats(std::uint64_t registers, LoopResult state, const LoopSite& site) {
-    const unsigned back = site.back;
-    LoopPass& last = last_pass;
-    if (last.back == back && last.registers == registers && last.status == ppu_status &&
-        state.cycles_left > 0) {
-        // Exactly one pass's cycles: control never left the loop in between,
-        // for leaving it and coming back always costs more.
-        const std::int32_t pass = last.cycles_left - state.cycles_left;
-        if (pass == site.pass_cycles) state.cycles_left -= (state.cycles_left - 1) / pass * pass;
-    }
-    last = {back, registers, ppu_status, state.cycles_left};
-    return state;
 }
 
 // The counter reaches zero after a known number of passes; every pass but
@@ -144,12 +118,6 @@ void loop_watch_reset() {
     loop_pass_reset();
 }
 
-void loop_pass_reset() { last_pass.back = 0x10000; }
-
-void loop_budget_reloaded(std::int32_t ended_at, std::int32_t period) {
-    last_pass.cycles_left += period - ended_at;
-}
-
 LoopResult loop_skip(std::uint64_t registers, std::int32_t cycles_left, unsigned back,
                      unsigned target, PageEntry entry) {
     const LoopResult state{static_cast<std::uint8_t>(registers >> 8),
@@ -158,7 +126,8 @@ LoopResult loop_skip(std::uint64_t registers, std::int32_t cycles_left, unsigned
     LoopSite& site = loop_sites[back % LOOP_SITES];
     if (site.back != back || site.entry != entry) site = loop_site(entry, target, back);
     switch (site.kind) {
-        case LoopKind::repeating: return skip_repeats(registers, state, site);
+        case LoopKind::repeating:
+            return {state.x, state.y, state.nz, skip_repeats(registers, cycles_left, site)};
         case LoopKind::counting: return skip_count(state, page_byte(entry, target));
         case LoopKind::none: break;
     }
