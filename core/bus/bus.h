@@ -16,7 +16,9 @@
 
 #include <cstdint>
 
+#include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
+#include "core/cartridge/mapper.h"
 #include "core/cartridge/page_table.h"
 
 namespace tarnwick {
@@ -55,7 +57,7 @@ inline std::uint8_t bus_read(std::uint16_t address) {
     // Internal RAM, the most read, with one test.
     if (address < 0x2000) return cpu_ram[address & 0x07FF];
     switch (address >> 13) {
-        case 1: return io_read(address);
+        case 1: return address == 0x2002 ? status_read() : io_read(address);
         case 2: return address == 0x4016 ? joypad_read() : io_read(address);
         // Without cartridge RAM $6000-$7FFF has no device and reads $FF like any such address.
         case 3: return sram != nullptr ? sram[address & 0x1FFF] : 0xFF;
@@ -63,10 +65,15 @@ inline std::uint8_t bus_read(std::uint16_t address) {
     }
 }
 
-// bus_write with internal RAM, the most written device, decoded inline.
+// bus_write with internal RAM, the most written device, and the scroll
+// register, which split screens write all frame long, decoded inline.
 inline void bus_store(std::uint16_t address, std::uint8_t value) {
     if (address < 0x2000) {
         cpu_ram[address & 0x07FF] = value;
+        return;
+    }
+    if (address == 0x2005 && low_write_hook == nullptr) {
+        scroll_write(value);
         return;
     }
     bus_write(address, value);

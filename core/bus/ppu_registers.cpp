@@ -20,7 +20,6 @@ std::uint8_t oam[256] = {};
 namespace {
 
 constexpr std::uint8_t CTRL_INCREMENT_32 = 0x04;
-constexpr std::uint8_t STATUS_VBLANK_AND_SPRITE0 = 0xC0;
 constexpr std::uint8_t STATUS_WRITE_LOCK = 0x10;
 constexpr std::uint16_t PPU_ADDRESS_MASK = 0x3FFF;
 
@@ -72,12 +71,6 @@ std::uint8_t data_read() {
     return value;
 }
 
-std::uint8_t status_read() {
-    const std::uint8_t value = ppu_status;
-    ppu_status &= static_cast<std::uint8_t>(~STATUS_VBLANK_AND_SPRITE0);
-    return value;
-}
-
 }  // namespace
 
 std::uint8_t ppu_register_read(std::uint16_t address) {
@@ -98,14 +91,7 @@ void ppu_register_write(std::uint16_t address, std::uint8_t value) {
         case 0x2002: ppu_status = value; break;
         case 0x2003: oam_addr = value; break;
         case 0x2004: oam[oam_addr++] = value; break;
-        case 0x2005:
-            if (scroll_toggle == 0)
-                scroll_x = value;
-            else
-                scroll_y = value;
-            scroll_toggle ^= 1;
-            scroll_dirty = 1;
-            break;
+        case 0x2005: scroll_write(value); break;
         case 0x2006:
             vram_addr = static_cast<std::uint16_t>((vram_addr << 8) | value);
             vram_read_pending = 1;

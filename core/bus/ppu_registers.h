@@ -32,4 +32,23 @@ extern std::uint8_t oam[256];
 std::uint8_t ppu_register_read(std::uint16_t address);
 void ppu_register_write(std::uint16_t address, std::uint8_t value);
 
+// A $2002 read clears VBlank and the sprite-0 flag. Inline, with the $2005
+// write: split screens read the one and write the other all frame long.
+constexpr std::uint8_t STATUS_VBLANK_AND_SPRITE0 = 0xC0;
+
+inline std::uint8_t status_read() {
+    const std::uint8_t value = ppu_status;
+    ppu_status &= static_cast<std::uint8_t>(~STATUS_VBLANK_AND_SPRITE0);
+    return value;
+}
+
+inline void scroll_write(std::uint8_t value) {
+    if (scroll_toggle == 0)
+        scroll_x = value;
+    else
+        scroll_y = value;
+    scroll_toggle ^= 1;
+    scroll_dirty = 1;
+}
+
 }  // namespace tarnwick
