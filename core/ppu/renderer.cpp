@@ -39,33 +39,39 @@ std::array<std::uint64_t, 240> line_sprites;
 std::array<std::uint8_t, 256> line_sprites_oam;
 int line_sprites_height = 0;
 
-// What a line of the background layer was drawn from. A line drawn again
-// from the same batch start, scroll, table bits, pattern pages and VRAM
-// comes out the same, so it is copied from the layer instead.
-struct LayerLine {
-    std::uint64_t epoch = 0;  // vram_epoch when drawn; 0: never drawn
-    int first = 0;            // the batch's first line
-    std::uint8_t scroll_x = 0, scroll_y = 0, ctrl = 0, shown = 0;
+// Each drawn line's row of tiles, 64 wide: the 32 of its name table, then
+// the 32 of the horizontally adjacent one. A batch at any horizontal scroll
+// takes its 33 tiles from there, so a row that only moves sideways from one
+// frame to the next is drawn once, not on every line of every frame.
+constexpr int WIDE_PITCH = 512;
+struct WideRows {
+    std::uint8_t rows[FRAME_ROWS][WIDE_PITCH];
+};
+WideRows wide_layer;
+
+// What a wide line's pixels are drawn from; the scroll is not in it.
+struct WideKey {
+    std::uint64_t epoch = 0;                  // vram_epoch when drawn; 0: never drawn
     std::array<PageEntry, 4> patterns{};      // the background's four pattern pages
     std::array<std::uint8_t, 16> palettes{};  // the background palettes, as drawn
+    std::uint32_t table = 0;                  // after the wrap past tile row 29
+    std::uint8_t tile_row = 0, pattern_row = 0, pattern_half = 0;
 
-    bool operator==(const LayerLine&) const = default;
+    bool operator==(const WideKey&) const = default;
 };
 
-// The backgrounds last drawn, without the sprites drawn over them; each
-// line with what it was drawn from and the number of the drawing, shared by
-// the lines of one batch.
-FrameBuffer background_layer;
-std::array<LayerLine, FRAME_ROWS> layer_lines;
-std::array<std::uint32_t, FRAME_ROWS> layer_drawings{};
-std::uint32_t layer_drawings_made = 0;
-// Where the background is being drawn: the frame buffer or the layer.
-std::uint8_t* background_target = nullptr;
+struct WideLine {
+    WideKey key;
+    std::uint64_t drawn = 0;    // bit n: tile n holds what the key draws
+    std::uint32_t drawing = 0;  // new with every new key, so that copies know it changed
+};
+std::array<WideLine, FRAME_ROWS> wide_lines;
+std::uint32_t wide_drawings_made = 0;
 
-// For each frame-buffer row, the layer drawing last copied into it (0: none
-// since the record began) and the pieces written over that copy since: a
-// row copied again from the same drawing changes only there.
-std::array<std::uint32_t, FRAME_ROWS> copied_drawings{};
+// For each frame-buffer row, the wide drawing and scroll it was last copied
+// from (0: none since the record began) and the pieces written over that
+// copy since: the same copy again changes the row only there.
+std::array<std::uint64_t, FRAME_ROWS> last_copies{};
 std::array<std::uint64_t, FRAME_ROWS> written_over{};
 constexpr std::uint64_t WHOLE_ROW = (std::uint64_t{1} << (FRAME_PITCH / 8)) - 1;
 static_assert(FRAME_PITCH % 8 == 0 && FRAME_PITCH / 8 < 64);
@@ -203,17 +209,13 @@ constexpr std::uint64_t pieces_of(int column, int count) {
 void rows_written(int first, int last) {
     for (int line = first; line <= last; ++line) {
         frame_changes.rows[static_cast<std::size_t>(line)] |= WHOLE_ROW;
-        copied_drawings[static_cast<std::size_t>(line)] = 0;
+        last_copies[static_cast<std::size_t>(line)] = 0;
     }
 }
 
 // Pixels are addressed within the whole frame, so that one pointer steps from row to row.
 std::uint8_t* frame_pixel(int line, int column) {
     return reinterpret_cast<std::uint8_t*>(frame_buffer) + line * FRAME_PITCH + column;
-}
-
-std::uint8_t* background_pixel(int line, int column) {
-    return background_target + line * FRAME_PITCH + column;
 }
 
 // A tile's 16 bytes never straddle a 1 KB page, so one page lookup serves them all.
@@ -229,47 +231,49 @@ struct LeftTile {
     const PaletteWords* words = nullptr;
 };
 
-// All eight rows of a tile, written out: whole tiles are nearly every tile drawn.
-template <std::size_t... Rows>
+// All eight rows of a tile, written out: whole tiles are nearly every tile
+// drawn. `Pitch` is the row stride of the frame buffer or the wide layer.
+template <int Pitch, std::size_t... Rows>
 void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
                      std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * FRAME_PITCH, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])),
-     ...);
+    (store_pixels(out + Rows * Pitch, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])), ...);
 }
 
-template <std::size_t... Rows>
+template <int Pitch, std::size_t... Rows>
 void repeat_tile_rows(std::uint8_t* out, std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * FRAME_PITCH, load_pixels(out - 8 + Rows * FRAME_PITCH)), ...);
+    (store_pixels(out + Rows * Pitch, load_pixels(out - 8 + Rows * Pitch)), ...);
 }
 
+template <int Pitch>
 void draw_whole_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
                      std::uint8_t* out) {
     const PixelWord low = load_pixels(tile);
     const PixelWord high = load_pixels(tile + 8);
     if (low == left.low && high == left.high && &words == left.words) {
-        repeat_tile_rows(out, std::make_index_sequence<8>());
+        repeat_tile_rows<Pitch>(out, std::make_index_sequence<8>());
         return;
     }
     left = {low, high, &words};
-    store_tile_rows(out, words, tile_pairs(tile), std::make_index_sequence<8>());
+    store_tile_rows<Pitch>(out, words, tile_pairs(tile), std::make_index_sequence<8>());
 }
 
 // Rows first_row to first_row + count - 1 of a tile; a repeat of the tile
 // on its left, drawn over the same rows, is copied as whole tiles are.
+template <int Pitch>
 void draw_part_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
                     std::uint8_t* out, int first_row, int count) {
     const PixelWord low = load_pixels(tile);
     const PixelWord high = load_pixels(tile + 8);
     if (low == left.low && high == left.high && &words == left.words) {
         for (int line = 0; line < count; ++line)
-            store_pixels(out + line * FRAME_PITCH, load_pixels(out - 8 + line * FRAME_PITCH));
+            store_pixels(out + line * Pitch, load_pixels(out - 8 + line * Pitch));
         return;
     }
     left = {low, high, &words};
     const TilePairs pairs = tile_pairs(tile);
     for (int line = 0; line < count; ++line) {
         const int pattern_row = first_row + line;
-        store_pixels(out + line * FRAME_PITCH,
+        store_pixels(out + line * Pitch,
                      row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
     }
 }
@@ -284,6 +288,7 @@ struct TileRow {
 };
 
 // Tiles `from` to `to` - 1 of one name-table row, drawn from `out` on.
+template <int Pitch>
 std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t pattern_base,
                              std::uint32_t table, int from, int to, std::uint8_t* out) {
     // Taken once: a pixel store may alias any global, which would then be reloaded.
@@ -297,10 +302,10 @@ std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t p
         const PaletteWords& words = palette_words[palette];
         const std::uint8_t* tile = pattern_bytes(pattern_base + names[column] * 16u);
         if (count == 8) {
-            draw_whole_tile(left, tile, words, out);
+            draw_whole_tile<Pitch>(left, tile, words, out);
             continue;
         }
-        draw_part_tile(left, tile, words, out, first_pattern_row, count);
+        draw_part_tile<Pitch>(left, tile, words, out, first_pattern_row, count);
     }
     return out;
 }
@@ -310,18 +315,19 @@ void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
     LeftTile left;
     const int column = batch_scroll_x >> 3;
     const int rest = TILES_PER_ROW - (32 - column);
-    std::uint8_t* out = background_pixel(row.line, 8 - (batch_scroll_x & 7));
-    out = draw_tile_span(row, left, pattern_base, row.table, column, 32, out);
-    draw_tile_span(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
+    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
+    out = draw_tile_span<FRAME_PITCH>(row, left, pattern_base, row.table, column, 32, out);
+    draw_tile_span<FRAME_PITCH>(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
 }
 
 void clear_tile_row(const TileRow& row) {
     for (int line = row.line; line < row.line + row.count; ++line)
-        std::memset(background_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
+        std::memset(frame_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
 }
 
-void paint_background(int first, int last, bool shown) {
-    const std::uint32_t pattern_base = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 0x1000 : 0;
+// Each row of tiles lines first to last cross, with the table and tile row it is drawn from.
+template <typename Paint>
+void for_each_tile_row(int first, int last, Paint paint) {
     const int y = first + batch_scroll_y;
     TileRow row{first, 0, y & 7, y >> 3, NAME_TABLES + (ppu_ctrl & CTRL_NAME_TABLE) * 0x400u};
     while (row.line <= last) {
@@ -332,84 +338,129 @@ void paint_background(int first, int last, bool shown) {
             row.tile_row -= TILE_ROWS;
             row.table ^= 0x800;
         }
-        if (shown) {
-            draw_tile_row(row, pattern_base);
-        } else {
-            clear_tile_row(row);
-        }
+        paint(row);
         row.line += row.count;
         row.pattern_row = 0;
         ++row.tile_row;
     }
 }
 
-LayerLine layer_key(int first, bool shown) {
-    LayerLine key{
-        vram_epoch,
-        first,
-        batch_scroll_x,
-        batch_scroll_y,
-        static_cast<std::uint8_t>(ppu_ctrl & (CTRL_BACKGROUND_PATTERNS | CTRL_NAME_TABLE)),
-        static_cast<std::uint8_t>(shown ? 1 : 0)};
-    const int half = (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 4 : 0;
-    for (int page = 0; page < 4; ++page) key.patterns[page] = chr_pages[half + page];
+std::uint32_t background_patterns() {
+    return (ppu_ctrl & CTRL_BACKGROUND_PATTERNS) != 0 ? 0x1000 : 0;
+}
+
+// Straight into the frame buffer.
+void paint_background(int first, int last, bool shown) {
+    const std::uint32_t pattern_base = background_patterns();
+    for_each_tile_row(first, last, [&](const TileRow& row) {
+        if (shown) {
+            draw_tile_row(row, pattern_base);
+        } else {
+            clear_tile_row(row);
+        }
+    });
+}
+
+// What every wide line of the batch is drawn from, but its own rows.
+WideKey batch_key() {
+    WideKey key;
+    key.epoch = vram_epoch;
+    key.pattern_half = static_cast<std::uint8_t>(background_patterns() != 0 ? 4 : 0);
+    for (int page = 0; page < 4; ++page) key.patterns[page] = chr_pages[key.pattern_half + page];
     std::memcpy(key.palettes.data(), palette_seen.data(), key.palettes.size());
     return key;
 }
 
-// A copy of the line's drawing into its frame-buffer row puts back what was
-// written over the same drawing's last copy; any other changes all it covers.
-void copied_into(int line, int left) {
+// Wide tiles in the bits of `tiles` for the lines of one row; runs of them
+// that cross into the adjacent table carry on there.
+void draw_wide_tiles(const TileRow& row, std::uint32_t pattern_base, std::uint64_t tiles) {
+    std::uint8_t* const start = wide_layer.rows[row.line];
+    while (tiles != 0) {
+        int from = std::countr_zero(tiles);
+        const int to = from + std::countr_one(tiles >> from);
+        tiles = to < 64 ? tiles & (~std::uint64_t{0} << to) : 0;
+        LeftTile left;
+        if (from < 32) {
+            const int end = std::min(to, 32);
+            draw_tile_span<WIDE_PITCH>(row, left, pattern_base, row.table, from, end,
+                                       start + from * 8);
+            from = end;
+        }
+        if (from < to)
+            draw_tile_span<WIDE_PITCH>(row, left, pattern_base, row.table ^ 0x400, from - 32,
+                                       to - 32, start + from * 8);
+    }
+}
+
+// Makes the `needed` tiles of the row's wide lines hold what they show now.
+// The lines share one drawing pass, so a tile one of them lacks is drawn
+// again for all: for a line that had it, the same pixels.
+void fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base,
+                     std::uint64_t needed) {
+    key.table = row.table;
+    key.tile_row = static_cast<std::uint8_t>(row.tile_row);
+    std::uint64_t missing = 0;
+    for (int i = 0; i < row.count; ++i) {
+        key.pattern_row = static_cast<std::uint8_t>(row.pattern_row + i);
+        WideLine& wide = wide_lines[static_cast<std::size_t>(row.line + i)];
+        if (!(wide.key == key)) wide = {key, 0, ++wide_drawings_made};
+        missing |= needed & ~wide.drawn;
+    }
+    if (missing == 0) return;
+    draw_wide_tiles(row, pattern_base, missing);
+    for (int i = 0; i < row.count; ++i)
+        wide_lines[static_cast<std::size_t>(row.line + i)].drawn |= missing;
+}
+
+// A copy into a frame-buffer row puts back what was written over the same
+// copy's last time there; any other copy changes all it covers.
+void copied_into(int line, int left, std::uint64_t copy) {
     const auto at = static_cast<std::size_t>(line);
     std::uint64_t changed = written_over[at];
-    if (copied_drawings[at] != layer_drawings[at]) {
+    if (last_copies[at] != copy) {
         changed = pieces_of(left, TILES_PER_ROW * 8);
-        copied_drawings[at] = layer_drawings[at];
+        last_copies[at] = copy;
     }
     frame_changes.rows[at] |= changed;
     written_over[at] = 0;
 }
 
-// Whether the line's frame-buffer row holds its drawing's last copy with
-// nothing written over it; known only while the renderer alone writes there.
-bool still_holds_copy(int line) {
+// Whether the row holds that very copy with nothing written over it; known
+// only while the renderer alone writes there.
+bool still_holds_copy(int line, std::uint64_t copy) {
     const auto at = static_cast<std::size_t>(line);
-    return frame_changes.recorded && copied_drawings[at] == layer_drawings[at] &&
-           written_over[at] == 0;
+    return frame_changes.recorded && last_copies[at] == copy && written_over[at] == 0;
 }
 
-// The batch's background, drawn into the layer unless the layer already
-// holds it, then copied under the sprites.
+void copy_wide_lines(int first, int last) {
+    const int left = 8 - (batch_scroll_x & 7);
+    const int from = (batch_scroll_x >> 3) * 8;
+    for (int line = first; line <= last; ++line) {
+        // The same drawing at the same scroll copies the same bytes.
+        const std::uint64_t copy =
+            std::uint64_t{wide_lines[static_cast<std::size_t>(line)].drawing} << 8 | batch_scroll_x;
+        if (still_holds_copy(line, copy)) continue;
+        std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
+                    TILES_PER_ROW * 8);
+        copied_into(line, left, copy);
+    }
+}
+
+// The batch's background: the tiles its lines show that their wide lines
+// lack are drawn there, then the lines are copied under the sprites.
 void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
-    if (!fast_paths_enabled) {
-        background_target = reinterpret_cast<std::uint8_t*>(frame_buffer);
+    if (!fast_paths_enabled || !shown) {
         paint_background(first, last, shown);
         rows_written(first, last);
         return;
     }
-    const LayerLine key = layer_key(first, shown);
-    const auto at = [](int line) { return static_cast<std::size_t>(line); };
-    // The lines of one drawing share its key, so one comparison serves them all.
-    bool kept = layer_lines[at(first)] == key;
-    for (int line = first + 1; line <= last && kept; ++line)
-        kept = layer_drawings[at(line)] == layer_drawings[at(first)];
-    if (!kept) {
-        background_target = reinterpret_cast<std::uint8_t*>(&background_layer);
-        paint_background(first, last, shown);
-        ++layer_drawings_made;
-        for (int line = first; line <= last; ++line) {
-            layer_lines[at(line)] = key;
-            layer_drawings[at(line)] = layer_drawings_made;
-        }
-    }
-    const int left = 8 - (batch_scroll_x & 7);
-    for (int line = first; line <= last; ++line) {
-        if (still_holds_copy(line)) continue;
-        std::memcpy(&frame_buffer->rows[line][left], &background_layer.rows[line][left],
-                    TILES_PER_ROW * 8);
-        copied_into(line, left);
-    }
+    const WideKey key = batch_key();
+    const std::uint32_t pattern_base = background_patterns();
+    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
+    for_each_tile_row(first, last,
+                      [&](const TileRow& row) { fill_wide_lines(row, key, pattern_base, needed); });
+    copy_wide_lines(first, last);
 }
 
 // The drawn pixels of a mirrored pattern byte, for horizontally flipped sprites.
@@ -550,7 +601,7 @@ void render_sprites(int first, int last) {
 
 void frame_changes_begin() {
     frame_changes.rows.fill(WHOLE_ROW);
-    copied_drawings.fill(0);
+    last_copies.fill(0);
     written_over.fill(0);
     frame_changes.recorded = true;
 }
