@@ -63,10 +63,10 @@ struct WideKey {
 struct WideLine {
     WideKey key;
     std::uint64_t drawn = 0;    // bit n: tile n holds what the key draws
-    std::uint32_t drawing = 0;  // new with every new key, so that copies know it changed
+    std::uint64_t drawing = 0;  // new with every new key, so that copies know it changed
 };
 std::array<WideLine, FRAME_ROWS> wide_lines;
-std::uint32_t wide_drawings_made = 0;
+std::uint64_t wide_drawings_made = 0;
 
 // For each frame-buffer row, the wide drawing and scroll it was last copied
 // from (0: none since the record began) and the pieces written over that
@@ -438,7 +438,7 @@ void copy_wide_lines(int first, int last) {
     for (int line = first; line <= last; ++line) {
         // The same drawing at the same scroll copies the same bytes.
         const std::uint64_t copy =
-            std::uint64_t{wide_lines[static_cast<std::size_t>(line)].drawing} << 8 | batch_scroll_x;
+            wide_lines[static_cast<std::size_t>(line)].drawing << 8 | batch_scroll_x;
         if (still_holds_copy(line, copy)) continue;
         std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
                     TILES_PER_ROW * 8);

@@ -3,6 +3,7 @@
 // each kind of change, the next batch must show what drawing it afresh shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -45,7 +46,7 @@ const LayerCase layer_cases[] = {
      }},
 };
 
-class BackgroundLayerTest : public PpuTest, public ::testing::WithParamInterface<LayerCase> {
+class LayerFixture : public PpuTest {
    protected:
     void SetUp() override {
         PpuTest::SetUp();
@@ -72,7 +73,19 @@ class BackgroundLayerTest : public PpuTest, public ::testing::WithParamInterface
                           &frame_buffer->rows[line][264]);
         return pixels;
     }
+
+    static void expect_changes_recorded(const FrameBuffer& before) {
+        for (int line = 0; line < FRAME_ROWS; ++line)
+            for (int column = 0; column < FRAME_PITCH; ++column) {
+                if (before.rows[line][column] == frame_buffer->rows[line][column]) continue;
+                ASSERT_NE(frame_changes.rows[static_cast<std::size_t>(line)] >> (column / 8) & 1,
+                          0u)
+                    << "line " << line << ", column " << column;
+            }
+    }
 };
+
+class BackgroundLayerTest : public LayerFixture, public ::testing::WithParamInterface<LayerCase> {};
 
 TEST_P(BackgroundLayerTest, NextBatchShowsTheChange) {
     render_lines(8, 231);
@@ -107,16 +120,6 @@ class FrameChangesTest : public BackgroundLayerTest {
         render_lines(8, 50);
         render_lines(51, 51);
         render_lines(52, 231);
-    }
-
-    static void expect_changes_recorded(const FrameBuffer& before) {
-        for (int line = 0; line < FRAME_ROWS; ++line)
-            for (int column = 0; column < FRAME_PITCH; ++column) {
-                if (before.rows[line][column] == frame_buffer->rows[line][column]) continue;
-                ASSERT_NE(frame_changes.rows[static_cast<std::size_t>(line)] >> (column / 8) & 1,
-                          0u)
-                    << "line " << line << ", column " << column;
-            }
     }
 
     void run_case(bool split) {
@@ -170,6 +173,112 @@ TEST_P(FrameChangesTest, RecordCoversThePlainPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, FrameChangesTest, ::testing::ValuesIn(layer_cases), CaseName());
+
+// A program that moves the horizontal scroll on every line by a wave that
+// shifts from frame to frame, and halfway down changes what the rows are
+// drawn from, putting it back after the frame. The rows kept from earlier
+// frames at other scrolls must give what drawing afresh gives, and the
+// record must cover every byte that changed.
+struct WaveCase {
+    const char* name;
+    int scroll_y;
+    std::function<void()> change, undo;
+};
+
+void PrintTo(const WaveCase& row, std::ostream* out) { *out << row.name; }
+
+// Both tables of both halves named all over, attribute bytes included.
+std::uint8_t name_at(int address) { return static_cast<std::uint8_t>((address * 7 >> 2) % 3); }
+constexpr int NAMED_ROW = 0x2000 + 20 * 32 + 9;
+
+const WaveCase wave_cases[] = {
+    {"NothingChanged", 0, [] {}, [] {}},
+    {"NameTableByte", 0, [] { write_vram(NAMED_ROW, 2); },
+     [] { write_vram(NAMED_ROW, name_at(NAMED_ROW)); }},
+    {"PatternByte", 0, [] { write_vram(0x0012, 0x0F); }, [] { write_vram(0x0012, 0xAA); }},
+    {"BackgroundColour", 0, [] { write_vram(0x3F05, 0x2A); }, [] { write_vram(0x3F05, 6); }},
+    {"NameTableBits", 0, [] { ppu_register_write(0x2000, 0x01); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+    {"PatternTableBit", 0, [] { ppu_register_write(0x2000, 0x10); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+    // Rows past the table's end: the lowest lines show its attribute bytes as tiles.
+    {"WrappedRowsAttributeByte", 250, [] { write_vram(0x23C3, 0x01); },
+     [] { write_vram(0x23C3, name_at(0x23C3)); }},
+    {"WrappedRowsPatternTableBit", 250, [] { ppu_register_write(0x2000, 0x12); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+};
+
+class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface<WaveCase> {
+   protected:
+    void SetUp() override {
+        LayerFixture::SetUp();
+        for (int address = 0x2000; address < 0x3000; ++address) vram[address] = name_at(address);
+    }
+
+    void TearDown() override {
+        frame_changes_end();
+        LayerFixture::TearDown();
+    }
+
+    // Mostly one line a batch, with some batches of a whole row of tiles.
+    // Waves 0 and 1 scroll 8 lines further down than 2 and 3, and the odd
+    // waves change later and split elsewhere than the even ones, so that
+    // lines meet the rows earlier waves left in every mix.
+    static void run_frame(int wave) {
+        const int change_line = 104 + 16 * (wave % 2);
+        const int long_batches = 3 * (wave % 2);
+        bool changed = false;
+        batch_scroll_y = static_cast<std::uint8_t>(GetParam().scroll_y + 8 * ((3 - wave) / 2));
+        for (int line = 8; line <= 231;) {
+            if (!changed && line >= change_line) {
+                GetParam().change();
+                changed = true;
+            }
+            const int last = std::min(231, line + (line % 7 == long_batches ? 8 : 0));
+            batch_scroll_x = static_cast<std::uint8_t>(line * 3 + wave * 37);
+            render_lines(line, last);
+            line = last + 1;
+        }
+        GetParam().undo();
+    }
+};
+
+TEST_P(WavyScrollTest, EveryLineShowsWhatDrawingAfreshShows) {
+    frame_changes_begin();
+    // Frame 2 twice: the rows then hold the very copies they are given again.
+    for (const int wave : {0, 1, 2, 2}) {
+        run_frame(wave);
+        frame_changes.rows.fill(0);
+    }
+    const FrameBuffer before = *frame_buffer;
+    run_frame(3);
+    expect_changes_recorded(before);
+    const std::vector<std::uint8_t> kept = drawn_pixels();
+    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+    fast_paths_enabled = false;
+    run_frame(3);
+    EXPECT_EQ(kept, drawn_pixels());
+}
+
+// Drawn at frame 2's scrolls before, and again now with nothing changed:
+// the frame buffer must come out the same, and the record may skip rows.
+TEST_P(WavyScrollTest, TheSameScrollsAgainShowTheSamePicture) {
+    frame_changes_begin();
+    for (const int wave : {0, 1, 2}) {
+        run_frame(wave);
+        frame_changes.rows.fill(0);
+    }
+    const FrameBuffer before = *frame_buffer;
+    run_frame(2);
+    expect_changes_recorded(before);
+    const std::vector<std::uint8_t> kept = drawn_pixels();
+    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+    fast_paths_enabled = false;
+    run_frame(2);
+    EXPECT_EQ(kept, drawn_pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WavyScrollTest, ::testing::ValuesIn(wave_cases), CaseName());
 
 // A new record starts with every row changed: the frame buffer may be a new one.
 TEST(FrameChanges, BeginMarksEveryRow) {
