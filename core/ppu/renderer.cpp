@@ -49,13 +49,29 @@ struct WideRows {
 };
 WideRows wide_layer;
 
-// What a wide line's pixels are drawn from; the scroll is not in it.
-struct WideKey {
-    std::uint64_t epoch = 0;                  // vram_epoch when drawn; 0: never drawn
+// The pattern pages and palettes a background is drawn with. A split
+// screen switches among a few; a line names the one it was drawn with by
+// number, which no other one ever gets, so that its key stays small.
+struct DrawnWith {
     std::array<PageEntry, 4> patterns{};      // the background's four pattern pages
     std::array<std::uint8_t, 16> palettes{};  // the background palettes, as drawn
-    std::uint32_t table = 0;                  // after the wrap past tile row 29
-    std::uint8_t tile_row = 0, pattern_row = 0, pattern_half = 0;
+    std::uint8_t pattern_half = 0;
+
+    bool operator==(const DrawnWith&) const = default;
+};
+constexpr int KNOWN_DRAWN_WITH = 8;
+std::array<DrawnWith, KNOWN_DRAWN_WITH> drawn_with;
+std::array<std::uint64_t, KNOWN_DRAWN_WITH> drawn_with_numbers{};  // 0: unused
+std::uint64_t drawn_with_made = 0;
+int drawn_with_last = 0;
+int drawn_with_replaced = 0;
+
+// What a wide line's pixels are drawn from; the scroll is not in it.
+struct WideKey {
+    std::uint64_t epoch = 0;       // vram_epoch when drawn; 0: never drawn
+    std::uint64_t drawn_with = 0;  // its number
+    std::uint32_t table = 0;       // after the wrap past tile row 29
+    std::uint8_t tile_row = 0, pattern_row = 0;
 
     bool operator==(const WideKey&) const = default;
 };
@@ -67,6 +83,17 @@ struct WideLine {
 };
 std::array<WideLine, FRAME_ROWS> wide_lines;
 std::uint64_t wide_drawings_made = 0;
+
+// A batch as last seen starting on its line. The same batch again, with no
+// wide line given a new key since, finds every tile it needs drawn.
+struct BatchSeen {
+    std::uint64_t epoch = 0, drawn_with = 0, drawings = 0;
+    int last = 0;  // never a batch's last line: none seen
+    std::uint8_t tables = 0, scroll_y = 0, column = 0;
+
+    bool operator==(const BatchSeen&) const = default;
+};
+std::array<BatchSeen, FRAME_ROWS> batches_seen;
 
 // For each frame-buffer row, the wide drawing and scroll it was last copied
 // from (0: none since the record began) and the pieces written over that
@@ -361,14 +388,24 @@ void paint_background(int first, int last, bool shown) {
     });
 }
 
-// What every wide line of the batch is drawn from, but its own rows.
-WideKey batch_key() {
-    WideKey key;
-    key.epoch = vram_epoch;
-    key.pattern_half = static_cast<std::uint8_t>(background_patterns() != 0 ? 4 : 0);
-    for (int page = 0; page < 4; ++page) key.patterns[page] = chr_pages[key.pattern_half + page];
-    std::memcpy(key.palettes.data(), palette_seen.data(), key.palettes.size());
-    return key;
+// The number of the pattern pages and palettes the background is drawn with now.
+std::uint64_t drawn_with_now() {
+    DrawnWith now;
+    now.pattern_half = static_cast<std::uint8_t>(background_patterns() != 0 ? 4 : 0);
+    for (int page = 0; page < 4; ++page) now.patterns[page] = chr_pages[now.pattern_half + page];
+    std::memcpy(now.palettes.data(), palette_seen.data(), now.palettes.size());
+    if (drawn_with_numbers[drawn_with_last] != 0 && drawn_with[drawn_with_last] == now)
+        return drawn_with_numbers[drawn_with_last];
+    for (int known = 0; known < KNOWN_DRAWN_WITH; ++known) {
+        if (drawn_with_numbers[known] == 0 || !(drawn_with[known] == now)) continue;
+        drawn_with_last = known;
+        return drawn_with_numbers[known];
+    }
+    drawn_with_last = drawn_with_replaced;
+    drawn_with_replaced = (drawn_with_replaced + 1) % KNOWN_DRAWN_WITH;
+    drawn_with[drawn_with_last] = now;
+    drawn_with_numbers[drawn_with_last] = ++drawn_with_made;
+    return drawn_with_made;
 }
 
 // Wide tiles in the bits of `tiles` for the lines of one row; runs of them
@@ -455,11 +492,24 @@ void draw_background(int first, int last) {
         rows_written(first, last);
         return;
     }
-    const WideKey key = batch_key();
-    const std::uint32_t pattern_base = background_patterns();
-    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
-    for_each_tile_row(first, last,
-                      [&](const TileRow& row) { fill_wide_lines(row, key, pattern_base, needed); });
+    const BatchSeen batch{vram_epoch,
+                          drawn_with_now(),
+                          wide_drawings_made,
+                          last,
+                          static_cast<std::uint8_t>(ppu_ctrl & CTRL_NAME_TABLE),
+                          batch_scroll_y,
+                          static_cast<std::uint8_t>(batch_scroll_x >> 3)};
+    BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
+    if (!(seen == batch)) {
+        const WideKey key{batch.epoch, batch.drawn_with};
+        const std::uint32_t pattern_base = background_patterns();
+        const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << batch.column;
+        for_each_tile_row(first, last, [&](const TileRow& row) {
+            fill_wide_lines(row, key, pattern_base, needed);
+        });
+        seen = batch;
+        seen.drawings = wide_drawings_made;
+    }
     copy_wide_lines(first, last);
 }
 
