@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "core/cartridge/page_table.h"
 #include "tests/ppu/ppu_fixture.h"
 
 namespace tarnwick::test {
@@ -183,6 +185,7 @@ struct WaveCase {
     const char* name;
     int scroll_y;
     std::function<void()> change, undo;
+    bool banks_every_batch = false;  // a bank layout of its own for each batch
 };
 
 void PrintTo(const WaveCase& row, std::ostream* out) { *out << row.name; }
@@ -190,6 +193,15 @@ void PrintTo(const WaveCase& row, std::ostream* out) { *out << row.name; }
 // Both tables of both halves named all over, attribute bytes included.
 std::uint8_t name_at(int address) { return static_cast<std::uint8_t>((address * 7 >> 2) % 3); }
 constexpr int NAMED_ROW = 0x2000 + 20 * 32 + 9;
+
+// Ten layouts of the eight pattern pages, 0 the pages in order, as a
+// mapper switching banks would leave them.
+void map_banks(int layout) {
+    for (int page = 0; page < 8; ++page) {
+        const int bank = (page * (1 + layout / 8) + layout) % 8;
+        chr_pages[page] = page_entry(vram + bank * 0x400, static_cast<std::uint32_t>(page) * 0x400);
+    }
+}
 
 const WaveCase wave_cases[] = {
     {"NothingChanged", 0, [] {}, [] {}},
@@ -206,6 +218,23 @@ const WaveCase wave_cases[] = {
      [] { write_vram(0x23C3, name_at(0x23C3)); }},
     {"WrappedRowsPatternTableBit", 250, [] { ppu_register_write(0x2000, 0x12); },
      [] { ppu_register_write(0x2000, 0x00); }},
+    // More layouts in a frame than the renderer keeps apart.
+    {"BanksSwitchedEveryBatch", 0, [] {}, [] { map_banks(0); }, true},
+};
+
+// One frame's wave: the scroll at line 0, how much further up it starts,
+// the line the change comes before, and which lines start batches of a
+// whole row of tiles.
+struct Wave {
+    int shift, rise, change_line, long_batches;
+};
+
+// Each differs from the one before in the scroll, the change line and the
+// batches, so that lines meet the rows earlier waves left in every mix;
+// waves 4 and 5 are wave 2 a row of tiles higher up and split elsewhere.
+constexpr Wave waves[] = {
+    {0, 8, 104, 0},   {37, 8, 120, 3}, {74, 0, 104, 0},
+    {111, 0, 120, 3}, {74, 8, 104, 0}, {74, 0, 104, 3},
 };
 
 class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface<WaveCase> {
@@ -213,6 +242,10 @@ class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface
     void SetUp() override {
         LayerFixture::SetUp();
         for (int address = 0x2000; address < 0x3000; ++address) vram[address] = name_at(address);
+        // Tiles 0-2 of the pattern pages the fixture left empty.
+        for (const int page : {1, 2, 3, 5, 6, 7})
+            for (int at = 0; at < 48; ++at)
+                vram[page * 0x400 + at] = static_cast<std::uint8_t>(page * 31 + at * 7);
     }
 
     void TearDown() override {
@@ -221,62 +254,55 @@ class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface
     }
 
     // Mostly one line a batch, with some batches of a whole row of tiles.
-    // Waves 0 and 1 scroll 8 lines further down than 2 and 3, and the odd
-    // waves change later and split elsewhere than the even ones, so that
-    // lines meet the rows earlier waves left in every mix.
-    static void run_frame(int wave) {
-        const int change_line = 104 + 16 * (wave % 2);
-        const int long_batches = 3 * (wave % 2);
+    static void run_frame(int number) {
+        const Wave& wave = waves[number];
         bool changed = false;
-        batch_scroll_y = static_cast<std::uint8_t>(GetParam().scroll_y + 8 * ((3 - wave) / 2));
+        batch_scroll_y = static_cast<std::uint8_t>(GetParam().scroll_y - wave.rise);
         for (int line = 8; line <= 231;) {
-            if (!changed && line >= change_line) {
+            if (!changed && line >= wave.change_line) {
                 GetParam().change();
                 changed = true;
             }
-            const int last = std::min(231, line + (line % 7 == long_batches ? 8 : 0));
-            batch_scroll_x = static_cast<std::uint8_t>(line * 3 + wave * 37);
+            const int last = std::min(231, line + (line % 7 == wave.long_batches ? 8 : 0));
+            batch_scroll_x = static_cast<std::uint8_t>(line * 3 + wave.shift);
+            if (GetParam().banks_every_batch) map_banks((line / 3 + wave.shift) % 10);
             render_lines(line, last);
             line = last + 1;
         }
         GetParam().undo();
     }
+
+    // After the waves of `before`, wave `last` must change no byte the
+    // record leaves out and show what drawing afresh shows.
+    static void run_waves(std::initializer_list<int> before, int last) {
+        frame_changes_begin();
+        for (const int number : before) {
+            run_frame(number);
+            frame_changes.rows.fill(0);
+        }
+        const FrameBuffer shown = *frame_buffer;
+        run_frame(last);
+        expect_changes_recorded(shown);
+        const std::vector<std::uint8_t> kept = drawn_pixels();
+        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+        fast_paths_enabled = false;
+        run_frame(last);
+        EXPECT_EQ(kept, drawn_pixels());
+    }
 };
 
-TEST_P(WavyScrollTest, EveryLineShowsWhatDrawingAfreshShows) {
-    frame_changes_begin();
-    // Frame 2 twice: the rows then hold the very copies they are given again.
-    for (const int wave : {0, 1, 2, 2}) {
-        run_frame(wave);
-        frame_changes.rows.fill(0);
-    }
-    const FrameBuffer before = *frame_buffer;
-    run_frame(3);
-    expect_changes_recorded(before);
-    const std::vector<std::uint8_t> kept = drawn_pixels();
-    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-    fast_paths_enabled = false;
-    run_frame(3);
-    EXPECT_EQ(kept, drawn_pixels());
-}
+TEST_P(WavyScrollTest, AtNewScrolls) { run_waves({0, 1, 2, 2}, 3); }
 
-// Drawn at frame 2's scrolls before, and again now with nothing changed:
-// the frame buffer must come out the same, and the record may skip rows.
-TEST_P(WavyScrollTest, TheSameScrollsAgainShowTheSamePicture) {
-    frame_changes_begin();
-    for (const int wave : {0, 1, 2}) {
-        run_frame(wave);
-        frame_changes.rows.fill(0);
-    }
-    const FrameBuffer before = *frame_buffer;
-    run_frame(2);
-    expect_changes_recorded(before);
-    const std::vector<std::uint8_t> kept = drawn_pixels();
-    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-    fast_paths_enabled = false;
-    run_frame(2);
-    EXPECT_EQ(kept, drawn_pixels());
-}
+// The rows then hold the very copies they are given again.
+TEST_P(WavyScrollTest, AtTheScrollsOfTheFrameBefore) { run_waves({0, 1, 2}, 2); }
+
+// Wave 3 gave the lines other keys; wave 2's batches must not find them as they left them.
+TEST_P(WavyScrollTest, AtScrollsSeenEarlier) { run_waves({0, 1, 2, 3}, 2); }
+
+TEST_P(WavyScrollTest, OnlyTheVerticalScrollMoved) { run_waves({2, 2}, 4); }
+
+// Long batches over lines drawn before at the scrolls of their own batches.
+TEST_P(WavyScrollTest, OnlyTheBatchesMoved) { run_waves({2, 2}, 5); }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WavyScrollTest, ::testing::ValuesIn(wave_cases), CaseName());
 
