@@ -76,7 +76,9 @@ struct WideLine {
     std::uint64_t drawing = 0;  // new with every new key, so that copies know it changed
 };
 std::array<WideLine, FRAME_ROWS> wide_lines;
-std::uint64_t wide_drawings_made = 0;
+// The drawing number of the cleared row shown in place of a hidden background; no wide line has it.
+constexpr std::uint64_t CLEARED = 1;
+std::uint64_t wide_drawings_made = CLEARED;
 
 // A batch as last seen starting on its line. The same batch again, with no
 // wide line given a new key since, finds every tile it needs drawn.
@@ -90,8 +92,8 @@ struct BatchSeen {
 std::array<BatchSeen, FRAME_ROWS> batches_seen;
 
 // For each frame-buffer row, the wide drawing and scroll it was last copied
-// from (0: none since the record began) and the pieces written over that
-// copy since: the same copy again changes the row only there.
+// from (0: none since the record began). With the pieces written over it
+// since, the same copy again changes the row only there.
 std::array<std::uint64_t, FRAME_ROWS> last_copies{};
 constexpr std::uint64_t WHOLE_ROW = (std::uint64_t{1} << (FRAME_PITCH / 8)) - 1;
 static_assert(FRAME_PITCH % 8 == 0 && FRAME_PITCH / 8 < 64);
@@ -407,16 +409,22 @@ bool still_holds_copy(int line, std::uint64_t copy) {
     return frame_changes.recorded && last_copies[at] == copy && written_over[at] == 0;
 }
 
-void copy_wide_lines(int first, int last) {
+// The lines' wide drawings, or cleared rows where the background is hidden.
+void copy_wide_lines(int first, int last, bool shown) {
     const int left = 8 - (batch_scroll_x & 7);
     const int from = (batch_scroll_x >> 3) * 8;
     for (int line = first; line <= last; ++line) {
         // The same drawing at the same scroll copies the same bytes.
-        const std::uint64_t copy =
-            wide_lines[static_cast<std::size_t>(line)].drawing << 8 | batch_scroll_x;
+        const std::uint64_t drawing =
+            shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
+        const std::uint64_t copy = drawing << 8 | batch_scroll_x;
         if (still_holds_copy(line, copy)) continue;
-        std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
-                    TILES_PER_ROW * 8);
+        if (shown) {
+            std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
+                        TILES_PER_ROW * 8);
+        } else {
+            std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
+        }
         copied_into(line, left, copy);
     }
 }
@@ -425,9 +433,13 @@ void copy_wide_lines(int first, int last) {
 // lack are drawn there, then the lines are copied under the sprites.
 void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
-    if (!fast_paths_enabled || !shown) {
+    if (!fast_paths_enabled) {
         paint_background(first, last, shown);
         rows_written(first, last);
+        return;
+    }
+    if (!shown) {
+        copy_wide_lines(first, last, false);
         return;
     }
     const BatchSeen batch{vram_epoch,
@@ -448,7 +460,7 @@ void draw_background(int first, int last) {
         seen = batch;
         seen.drawings = wide_drawings_made;
     }
-    copy_wide_lines(first, last);
+    copy_wide_lines(first, last, true);
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.
