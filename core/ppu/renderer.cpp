@@ -27,10 +27,11 @@ namespace {
 // For each interleaved byte, the pixel values of the four pixels it holds.
 using PaletteWords = std::array<PixelWord, 256>;
 
-// Background palettes 0-3 then sprite palettes 0-3, resolved against the palette
-// bytes last seen. Kept between calls because a split screen draws many small
-// batches per frame, and palettes rarely change within one.
-std::array<PaletteWords, 8> palette_words;
+// Background palettes 0-3, resolved against the palette bytes last seen
+// (sprites take their three colours from palette_seen). Kept between calls
+// because a split screen draws many small batches per frame, and palettes
+// rarely change within one.
+std::array<PaletteWords, 4> palette_words;
 bool palette_words_built = false;
 
 // Each drawn line's row of tiles, 64 wide: the 32 of its name table, then
@@ -117,13 +118,12 @@ constexpr PixelWord one_pixel_right(PixelWord word) {
 }
 
 void build_palette_words(int palette, const std::uint8_t* colours) {
-    const bool background = palette < 4;
     for (int interleaved = 0; interleaved < 256; ++interleaved) {
         PixelWord word = 0;
         for (int pair = 0; pair < 4; ++pair) {
             const int colour = (interleaved >> (6 - 2 * pair)) & 3;
             std::uint8_t value = colours[colour];
-            if (background && colour != 0) value |= OPAQUE_BACKGROUND;
+            if (colour != 0) value |= OPAQUE_BACKGROUND;
             word |= PixelWord{value} << pixel_shift(2 * pair);
         }
         palette_words[palette][interleaved] = word;
@@ -139,7 +139,7 @@ void refresh_palette_words() {
         const std::uint8_t* colours = palettes + 4 * palette;
         if (palette_words_built && std::memcmp(seen, colours, 4) == 0) continue;
         std::memcpy(seen, colours, 4);
-        build_palette_words(palette, colours);
+        if (palette < 4) build_palette_words(palette, colours);
     }
     palette_words_built = true;
 }
@@ -410,16 +410,17 @@ bool still_holds_copy(int line, std::uint64_t copy) {
 }
 
 // The lines' wide drawings, or cleared rows where the background is hidden.
-void copy_wide_lines(int first, int last, bool shown) {
+template <bool Shown>
+void copy_wide_lines(int first, int last) {
     const int left = 8 - (batch_scroll_x & 7);
     const int from = (batch_scroll_x >> 3) * 8;
     for (int line = first; line <= last; ++line) {
         // The same drawing at the same scroll copies the same bytes.
         const std::uint64_t drawing =
-            shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
+            Shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
         const std::uint64_t copy = drawing << 8 | batch_scroll_x;
         if (still_holds_copy(line, copy)) continue;
-        if (shown) {
+        if constexpr (Shown) {
             std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
                         TILES_PER_ROW * 8);
         } else {
@@ -439,7 +440,7 @@ void draw_background(int first, int last) {
         return;
     }
     if (!shown) {
-        copy_wide_lines(first, last, false);
+        copy_wide_lines<false>(first, last);
         return;
     }
     const BatchSeen batch{vram_epoch,
@@ -460,7 +461,7 @@ void draw_background(int first, int last) {
         seen = batch;
         seen.drawings = wide_drawings_made;
     }
-    copy_wide_lines(first, last, true);
+    copy_wide_lines<true>(first, last);
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.
