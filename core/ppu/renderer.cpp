@@ -292,7 +292,7 @@ void clear_tile_row(const TileRow& row) {
         std::memset(frame_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
 }
 
-// Each row of tiles lines first to last cross, with the table and tile row it is drawn from.
+// Each row of tiles that lines first to last cross, with the table and tile row it is drawn from.
 template <typename Paint>
 void for_each_tile_row(int first, int last, Paint paint) {
     const int y = first + batch_scroll_y;
