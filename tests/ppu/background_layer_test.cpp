@@ -3,11 +3,14 @@
 // each kind of change, the next batch must show what drawing it afresh shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "core/cartridge/page_table.h"
 #include "tests/ppu/ppu_fixture.h"
 
 namespace tarnwick::test {
@@ -45,7 +48,7 @@ const LayerCase layer_cases[] = {
      }},
 };
 
-class BackgroundLayerTest : public PpuTest, public ::testing::WithParamInterface<LayerCase> {
+class LayerFixture : public PpuTest {
    protected:
     void SetUp() override {
         PpuTest::SetUp();
@@ -72,7 +75,19 @@ class BackgroundLayerTest : public PpuTest, public ::testing::WithParamInterface
                           &frame_buffer->rows[line][264]);
         return pixels;
     }
+
+    static void expect_changes_recorded(const FrameBuffer& before) {
+        for (int line = 0; line < FRAME_ROWS; ++line)
+            for (int column = 0; column < FRAME_PITCH; ++column) {
+                if (before.rows[line][column] == frame_buffer->rows[line][column]) continue;
+                ASSERT_NE(frame_changes.rows[static_cast<std::size_t>(line)] >> (column / 8) & 1,
+                          0u)
+                    << "line " << line << ", column " << column;
+            }
+    }
 };
+
+class BackgroundLayerTest : public LayerFixture, public ::testing::WithParamInterface<LayerCase> {};
 
 TEST_P(BackgroundLayerTest, NextBatchShowsTheChange) {
     render_lines(8, 231);
@@ -107,16 +122,6 @@ class FrameChangesTest : public BackgroundLayerTest {
         render_lines(8, 50);
         render_lines(51, 51);
         render_lines(52, 231);
-    }
-
-    static void expect_changes_recorded(const FrameBuffer& before) {
-        for (int line = 0; line < FRAME_ROWS; ++line)
-            for (int column = 0; column < FRAME_PITCH; ++column) {
-                if (before.rows[line][column] == frame_buffer->rows[line][column]) continue;
-                ASSERT_NE(frame_changes.rows[static_cast<std::size_t>(line)] >> (column / 8) & 1,
-                          0u)
-                    << "line " << line << ", column " << column;
-            }
     }
 
     void run_case(bool split) {
@@ -170,6 +175,136 @@ TEST_P(FrameChangesTest, RecordCoversThePlainPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, FrameChangesTest, ::testing::ValuesIn(layer_cases), CaseName());
+
+// A program that moves the horizontal scroll on every line by a wave that
+// shifts from frame to frame, and halfway down changes what the rows are
+// drawn from, putting it back after the frame. The rows kept from earlier
+// frames at other scrolls must give what drawing afresh gives, and the
+// record must cover every byte that changed.
+struct WaveCase {
+    const char* name;
+    int scroll_y;
+    std::function<void()> change, undo;
+    bool banks_every_batch = false;  // a bank layout of its own for each batch
+};
+
+void PrintTo(const WaveCase& row, std::ostream* out) { *out << row.name; }
+
+// Both tables of both halves named all over, attribute bytes included.
+std::uint8_t name_at(int address) { return static_cast<std::uint8_t>((address * 7 >> 2) % 3); }
+constexpr int NAMED_ROW = 0x2000 + 20 * 32 + 9;
+
+// Ten layouts of the eight pattern pages, 0 the pages in order, as a
+// mapper switching banks would leave them.
+void map_banks(int layout) {
+    for (int page = 0; page < 8; ++page) {
+        const int bank = (page * (1 + layout / 8) + layout) % 8;
+        chr_pages[page] = page_entry(vram + bank * 0x400, static_cast<std::uint32_t>(page) * 0x400);
+    }
+}
+
+const WaveCase wave_cases[] = {
+    {"NothingChanged", 0, [] {}, [] {}},
+    {"NameTableByte", 0, [] { write_vram(NAMED_ROW, 2); },
+     [] { write_vram(NAMED_ROW, name_at(NAMED_ROW)); }},
+    {"PatternByte", 0, [] { write_vram(0x0012, 0x0F); }, [] { write_vram(0x0012, 0xAA); }},
+    {"BackgroundColour", 0, [] { write_vram(0x3F05, 0x2A); }, [] { write_vram(0x3F05, 6); }},
+    {"NameTableBits", 0, [] { ppu_register_write(0x2000, 0x01); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+    {"PatternTableBit", 0, [] { ppu_register_write(0x2000, 0x10); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+    // Rows past the table's end: the lowest lines show its attribute bytes as tiles.
+    {"WrappedRowsAttributeByte", 250, [] { write_vram(0x23C3, 0x01); },
+     [] { write_vram(0x23C3, name_at(0x23C3)); }},
+    {"WrappedRowsPatternTableBit", 250, [] { ppu_register_write(0x2000, 0x12); },
+     [] { ppu_register_write(0x2000, 0x00); }},
+    // More layouts in a frame than the renderer keeps apart.
+    {"BanksSwitchedEveryBatch", 0, [] {}, [] { map_banks(0); }, true},
+};
+
+// One frame's wave: the scroll at line 0, how much further up it starts,
+// the line the change comes before, and which lines start batches of a
+// whole row of tiles.
+struct Wave {
+    int shift, rise, change_line, long_batches;
+};
+
+// Each differs from the one before in the scroll, the change line and the
+// batches, so that lines meet the rows earlier waves left in every mix;
+// waves 4 and 5 are wave 2 a row of tiles higher up and split elsewhere.
+constexpr Wave waves[] = {
+    {0, 8, 104, 0},   {37, 8, 120, 3}, {74, 0, 104, 0},
+    {111, 0, 120, 3}, {74, 8, 104, 0}, {74, 0, 104, 3},
+};
+
+class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface<WaveCase> {
+   protected:
+    void SetUp() override {
+        LayerFixture::SetUp();
+        for (int address = 0x2000; address < 0x3000; ++address) vram[address] = name_at(address);
+        // Tiles 0-2 of the pattern pages the fixture left empty.
+        for (const int page : {1, 2, 3, 5, 6, 7})
+            for (int at = 0; at < 48; ++at)
+                vram[page * 0x400 + at] = static_cast<std::uint8_t>(page * 31 + at * 7);
+    }
+
+    void TearDown() override {
+        frame_changes_end();
+        LayerFixture::TearDown();
+    }
+
+    // Mostly one line a batch, with some batches of a whole row of tiles.
+    static void run_frame(int number) {
+        const Wave& wave = waves[number];
+        bool changed = false;
+        batch_scroll_y = static_cast<std::uint8_t>(GetParam().scroll_y - wave.rise);
+        for (int line = 8; line <= 231;) {
+            if (!changed && line >= wave.change_line) {
+                GetParam().change();
+                changed = true;
+            }
+            const int last = std::min(231, line + (line % 7 == wave.long_batches ? 8 : 0));
+            batch_scroll_x = static_cast<std::uint8_t>(line * 3 + wave.shift);
+            if (GetParam().banks_every_batch) map_banks((line / 3 + wave.shift) % 10);
+            render_lines(line, last);
+            line = last + 1;
+        }
+        GetParam().undo();
+    }
+
+    // After the waves of `before`, wave `last` must change no byte the
+    // record leaves out and show what drawing afresh shows.
+    static void run_waves(std::initializer_list<int> before, int last) {
+        frame_changes_begin();
+        for (const int number : before) {
+            run_frame(number);
+            frame_changes.rows.fill(0);
+        }
+        const FrameBuffer shown = *frame_buffer;
+        run_frame(last);
+        expect_changes_recorded(shown);
+        const std::vector<std::uint8_t> kept = drawn_pixels();
+        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+        fast_paths_enabled = false;
+        run_frame(last);
+        EXPECT_EQ(kept, drawn_pixels());
+    }
+};
+
+TEST_P(WavyScrollTest, AtNewScrolls) { run_waves({0, 1, 2, 2}, 3); }
+
+// The rows then hold the very copies they are given again.
+TEST_P(WavyScrollTest, AtTheScrollsOfTheFrameBefore) { run_waves({0, 1, 2}, 2); }
+
+// Wave 3 gave the lines other keys; wave 2's batches must not find them as they left them.
+TEST_P(WavyScrollTest, AtScrollsSeenEarlier) { run_waves({0, 1, 2, 3}, 2); }
+
+TEST_P(WavyScrollTest, OnlyTheVerticalScrollMoved) { run_waves({2, 2}, 4); }
+
+// Long batches over lines drawn before at the scrolls of their own batches.
+TEST_P(WavyScrollTest, OnlyTheBatchesMoved) { run_waves({2, 2}, 5); }
+
+INSTANTIATE_TEST_SUITE_P(Changes, WavyScrollTest, ::testing::ValuesIn(wave_cases), CaseName());
 
 // A new record starts with every row changed: the frame buffer may be a new one.
 TEST(FrameChanges, BeginMarksEveryRow) {
