@@ -245,17 +245,6 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return value;
 }
 
-// Chunks of 8 bytes tested together first.
-constexpr int BLOCK_CHUNKS = 4;
-
-// Whether a block matches, in a form the compiler turns into vector operations.
-[[gnu::always_inline]] inline bool same_block(const std::uint8_t* from, const std::uint8_t* seen) {
-    std::uint64_t difference[BLOCK_CHUNKS];
-    for (int i = 0; i < BLOCK_CHUNKS; ++i)
-        difference[i] = eight_bytes(from + 8 * i) ^ eight_bytes(seen + 8 * i);
-    return (difference[0] | difference[1] | difference[2] | difference[3]) == 0;
-}
-
 // Compares 8-byte chunks [first, end) of a row with those last converted,
 // brings the kept ones up to date and returns the changed ones as bits.
 [[gnu::always_inline]] inline std::uint64_t compare_chunks(const PictureRow& row, int first,
@@ -270,25 +259,14 @@ constexpr int BLOCK_CHUNKS = 4;
 }
 
 // The changed 8-byte chunks of a row, as bits (a last, shorter one too).
-// Most of a row repeats the previous frame, so blocks of chunks are tested
-// first; neither blocks nor chunks take a branch each, whose mispredictions
-// would cost more than the comparisons.
+// Once the row is known to differ, every chunk is tested without a branch
+// each, whose mispredictions would cost more than the comparisons; testing
+// blocks of chunks first saved less than it cost.
 [[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row) {
     // Most rows repeat whole: one wide comparison settles them.
     if (std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0) return 0;
-    constexpr int BLOCK = 8 * BLOCK_CHUNKS;
-    const int blocks = row.count / BLOCK;
-    std::uint32_t changed_blocks = 0;
-    for (int b = 0; b < blocks; ++b)
-        changed_blocks |= std::uint32_t{!same_block(row.from + BLOCK * b, row.seen + BLOCK * b)}
-                          << b;
-    std::uint64_t chunks = 0;
-    for (; changed_blocks != 0; changed_blocks &= changed_blocks - 1) {
-        const int first = BLOCK_CHUNKS * std::countr_zero(changed_blocks);
-        chunks |= compare_chunks(row, first, first + BLOCK_CHUNKS);
-    }
     const int whole = row.count / 8;
-    chunks |= compare_chunks(row, BLOCK_CHUNKS * blocks, whole);
+    std::uint64_t chunks = compare_chunks(row, 0, whole);
     const int k = 8 * whole;
     const auto rest = static_cast<std::size_t>(row.count - k);
     if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
