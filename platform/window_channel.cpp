@@ -43,15 +43,25 @@ std::thread::id window_thread;
 // The registered thread's event-loop wake-up.
 WindowWakeup wakeup;
 
+// Queues a request, with channel_mutex held by the caller; returns the
+// wake-up to give once the lock is released.
+WindowWakeup queue_locked(QueuedRequest request) {
+    queued.push_back(std::move(request));
+    return wakeup;
+}
+
+void wake_window(const WindowWakeup& wake) {
+    request_arrived.notify_all();
+    if (wake) wake();
+}
+
 void enqueue(QueuedRequest request) {
     WindowWakeup wake;
     {
         std::lock_guard lock(channel_mutex);
-        queued.push_back(std::move(request));
-        wake = wakeup;
+        wake = queue_locked(std::move(request));
     }
-    request_arrived.notify_all();
-    if (wake) wake();
+    wake_window(wake);
 }
 
 void answer_box(BoxAnswer* answer, int value) {
@@ -74,11 +84,9 @@ int window_message_box(const std::string& text, const std::string& caption, int 
         // leave the box queued with no one to answer it.
         std::lock_guard lock(channel_mutex);
         if (!attached) return IDOK;
-        queued.push_back({WindowRequest{WINDOW_MESSAGE_BOX, text, caption, flags}, &answer});
-        wake = wakeup;
+        wake = queue_locked({WindowRequest{WINDOW_MESSAGE_BOX, text, caption, flags}, &answer});
     }
-    request_arrived.notify_all();
-    if (wake) wake();
+    wake_window(wake);
     std::unique_lock lock(channel_mutex);
     answer_ready.wait(lock, [&answer] { return answer.ready; });
     return answer.value;

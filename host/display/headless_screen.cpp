@@ -37,6 +37,12 @@ std::vector<DisplayMode> classic_display_modes(int monitor_width, int monitor_he
     return modes;
 }
 
+bool mode_offered(const std::vector<DisplayMode>& modes, const DisplayMode& mode) {
+    return std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& listed) {
+        return same_mode(listed, mode) && (mode.refresh == 0 || mode.refresh == listed.refresh);
+    });
+}
+
 HeadlessScreen::HeadlessScreen(const PixelFormat& desktop, int monitor_width, int monitor_height)
     : desktop_(desktop), modes_(classic_display_modes(monitor_width, monitor_height)) {
     activate(true);
@@ -44,11 +50,7 @@ HeadlessScreen::HeadlessScreen(const PixelFormat& desktop, int monitor_width, in
 
 bool HeadlessScreen::set_display_mode(const DisplayMode& mode) {
     if (refused_ && same_mode(*refused_, mode)) return false;
-    // Refresh 0 asks for the mode's own rate.
-    const bool offered = std::any_of(modes_.begin(), modes_.end(), [&](const DisplayMode& listed) {
-        return same_mode(listed, mode) && (mode.refresh == 0 || mode.refresh == listed.refresh);
-    });
-    if (!offered) return false;
+    if (!mode_offered(modes_, mode)) return false;
     current_mode_ = mode;
     return true;
 }

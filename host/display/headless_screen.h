@@ -17,6 +17,8 @@ namespace tarnwick {
 // it is not one of them, at 8, 16, 24 and 32 bits (all sizes of one depth
 // together), refresh 60. The second entry is 320x240x8.
 std::vector<DisplayMode> classic_display_modes(int monitor_width, int monitor_height);
+// Whether `modes` offers `mode`; a refresh of 0 asks for the mode's own rate.
+bool mode_offered(const std::vector<DisplayMode>& modes, const DisplayMode& mode);
 
 // What the desktop would show of our window.
 struct HeadlessWindow {

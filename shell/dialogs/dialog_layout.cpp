@@ -40,8 +40,17 @@ DialogBaseUnits dialog_base_units(const QFont& font) {
 
 void apply_dialog_layout(QDialog& dialog) {
     const DialogBaseUnits base = dialog_base_units(dialog.font());
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->setGeometry(to_pixels(child->geometry(), base));
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRect pixels = to_pixels(child->geometry(), base);
+        // A control its style draws taller than its rectangle keeps its
+        // middle, so it stays level with its label.
+        const int needed = child->minimumSizeHint().height();
+        if (pixels.height() < needed) {
+            pixels.moveTop(pixels.top() - (needed - pixels.height()) / 2);
+            pixels.setHeight(needed);
+        }
+        child->setGeometry(pixels);
+    }
     const QRect client = to_pixels(QRect(QPoint(0, 0), dialog.size()), base);
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

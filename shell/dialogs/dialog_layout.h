@@ -20,8 +20,9 @@ struct DialogBaseUnits {
 // dialog_layout.cpp
 DialogBaseUnits dialog_base_units(const QFont& font);
 // Turns the layout's dialog units (the dialog's size and the geometry of its
-// direct children) into pixels of the dialog's font; the size is then fixed,
-// with a modal dialog frame (caption and close button, no resizing).
+// direct children) into pixels of the dialog's font, each control at least
+// as tall as its style draws it; the size is then fixed, with a modal dialog
+// frame (caption and close button, no resizing).
 void apply_dialog_layout(QDialog& dialog);
 // Shows the program's icon, 32 x 32 pixels, at the label's top-left corner.
 void show_program_icon(QLabel& label);

@@ -2,13 +2,13 @@
 // the controller's eight buttons. Edits joystick_map and nothing else.
 #include <QComboBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
 
 #include "host/input/input.h"
 #include "shell/dialogs.h"
+#include "shell/dialogs/dialog_layout.h"
 #include "ui_joystick_config.h"
 
 namespace tarnwick {
@@ -43,46 +43,11 @@ int position_for(std::int32_t code, int entries) {
     return position >= 0 && position < entries ? static_cast<int>(position) : -1;
 }
 
-// Pixels per dialog unit: a quarter of the average character width across
-// and an eighth of the character height down, so the layout follows the font.
-struct DialogUnits {
-    double across, down;
-};
-
-DialogUnits dialog_units(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int average = (letters / 26 + 1) / 2;  // the rounded mean of the 52 letters
-    return {average / 4.0, metrics.height() / 8.0};
-}
-
-QRect to_pixels(const QRect& units, DialogUnits scale) {
-    return QRect(qRound(units.x() * scale.across), qRound(units.y() * scale.down),
-                 qRound(units.width() * scale.across), qRound(units.height() * scale.down));
-}
-
-// The layout holds dialog units; a control that its style draws taller than
-// its rectangle keeps its middle, so it stays level with its label.
-void scale_to_font(QDialog& dialog) {
-    const DialogUnits scale = dialog_units(dialog.font());
-    for (QWidget* control : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QRect pixels = to_pixels(control->geometry(), scale);
-        const int needed = control->minimumSizeHint().height();
-        if (pixels.height() < needed) {
-            pixels.moveTop(pixels.top() - (needed - pixels.height()) / 2);
-            pixels.setHeight(needed);
-        }
-        control->setGeometry(pixels);
-    }
-    dialog.setFixedSize(to_pixels(QRect(QPoint(0, 0), dialog.size()), scale).size());
-}
-
 class CJoystickConfigDlg final : public QDialog {
    public:
     explicit CJoystickConfigDlg(QWidget* parent) : QDialog(parent) {
         layout_.setupUi(this);
-        scale_to_font(*this);
+        apply_dialog_layout(*this);
         for (const Row& row : ROWS) fill(layout_.*row.combo, row.map_row);
     }
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
-#include <algorithm>
 
 #include "host/display/headless_screen.h"
 
@@ -51,11 +50,7 @@ std::vector<DisplayMode> ScreenView::display_modes() {
 
 bool ScreenView::set_display_mode(const DisplayMode& mode) {
     // Every listed mode is a surface in memory, shown scaled to the monitor.
-    const std::vector<DisplayMode> modes = display_modes();
-    return std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& listed) {
-        return listed.width == mode.width && listed.height == mode.height &&
-               listed.bits == mode.bits && (mode.refresh == 0 || mode.refresh == listed.refresh);
-    });
+    return mode_offered(display_modes(), mode);
 }
 
 void ScreenView::restore_display_mode() {}
