@@ -57,6 +57,7 @@ struct Registers {
         code_slot = NO_SLOT;
         code_entry = 0;
         code_limit = 0;
+        dull_branch = 0;
         ip = at;
     }
 
@@ -97,6 +98,10 @@ struct Registers {
     // ROM, the entry points its operand bytes at a copy of them.
     unsigned code_slot = NO_SLOT;
     PageEntry code_entry = 0;
+    // Where the last branch back that closes no skippable loop lies (entry
+    // plus address), while the slot it was met in stays kept: the program
+    // looping through it meets it on every pass.
+    std::uintptr_t dull_branch = 0;
     // Whether wait loops are skipped through; traced runs step every instruction.
     bool skip_loops = false;
 };
@@ -110,6 +115,7 @@ inline void write(Registers& r, Word address, Byte value) {
     if (now == r.code_entry) return;
     const PageEntry moved = now - r.code_entry;
     r.code_entry = now;
+    r.dull_branch = 0;
     r.ip += moved;
     if (r.code_limit != 0) r.code_limit += moved;
 }
@@ -168,6 +174,7 @@ inline Byte fetch_opcode_elsewhere(Registers& r) {
         r.code_entry = cpu_pages[at >> 13];
         r.code_limit = r.code_entry + r.code_slot + SLOT_REACH;
         r.ip = r.code_entry + at + 1;
+        r.dull_branch = 0;
         return page_byte(r.code_entry, at);
     }
     const CodeStart start = start_outside(at, r.p, r.nz);
@@ -175,6 +182,7 @@ inline Byte fetch_opcode_elsewhere(Registers& r) {
     r.code_entry = start.entry;
     r.code_limit = start.slot != NO_SLOT ? start.entry + start.slot + SLOT_REACH : 0;
     r.ip = start.entry + at + 1;
+    r.dull_branch = 0;
     return static_cast<Byte>(start.opcode);
 }
 
@@ -348,7 +356,10 @@ inline void modify(Registers& r, Word address) {
 inline void jumped_back(Registers& r, unsigned back) {
     if (!r.skip_loops || (back & 0xE000) != r.code_slot) return;
     const LoopSite* const site = known_loop_site(back, r.code_entry);
-    if (site != nullptr && site->kind == LoopKind::none) return;
+    if (site != nullptr && site->kind == LoopKind::none) {
+        r.dull_branch = r.code_entry + back;
+        return;
+    }
     // Packed here, so that the registers need no home in memory for the call.
     const std::uint64_t registers = std::uint64_t{r.a} | std::uint64_t{r.x} << 8 |
                                     std::uint64_t{r.y} << 16 | std::uint64_t{r.s} << 24 |
@@ -381,6 +392,7 @@ inline void branch(Registers& r, bool taken) {
     // Forward, only the upper end can be passed, and the fetch checks that.
     if (offset >= 0) return;
     if (r.ip - (r.code_limit - SLOT_REACH) >= SLOT_REACH) r.code_limit = 0;
+    if (r.ip - static_cast<std::uintptr_t>(std::intptr_t{offset}) - 2 == r.dull_branch) return;
     jumped_back(r, (r.pc() - offset - 2) & 0xFFFF);
 }
 
