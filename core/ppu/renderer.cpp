@@ -33,6 +33,8 @@ using PaletteWords = std::array<PixelWord, 256>;
 // rarely change within one.
 std::array<PaletteWords, 4> palette_words;
 bool palette_words_built = false;
+// Moves on whenever a background palette in palette_seen changes.
+std::uint64_t background_palettes_made = 0;
 
 // Each drawn line's row of tiles, 64 wide: the 32 of its name table, then
 // the 32 of the horizontally adjacent one. A batch at any horizontal scroll
@@ -60,6 +62,24 @@ std::array<std::uint64_t, KNOWN_DRAWN_WITH> drawn_with_numbers{};  // 0: unused
 std::uint64_t drawn_with_made = 0;
 int drawn_with_last = 0;
 int drawn_with_replaced = 0;
+
+// What the last number was found for; while it holds, the number holds,
+// and a batch need not build and look up its DrawnWith again.
+struct DrawnWithInputs {
+    std::array<PageEntry, 4> patterns{};
+    std::uint64_t palettes = 0;  // background_palettes_made
+    std::uint64_t pattern_half = 0;
+
+    // Word by word, without a library call: every batch asks.
+    bool operator==(const DrawnWithInputs& other) const {
+        std::uint64_t differ = (palettes ^ other.palettes) | (pattern_half ^ other.pattern_half);
+        for (std::size_t page = 0; page < patterns.size(); ++page)
+            differ |= patterns[page] ^ other.patterns[page];
+        return differ == 0;
+    }
+};
+DrawnWithInputs drawn_with_inputs;
+std::uint64_t drawn_with_found = 0;  // 0: none yet
 
 // What a wide line's pixels are drawn from; the scroll is not in it.
 struct WideKey {
@@ -130,16 +150,26 @@ void build_palette_words(int palette, const std::uint8_t* colours) {
     }
 }
 
+// Whether the 32 palette bytes still hold what palette_seen holds; word by
+// word, without a library call, since every batch asks.
+bool palettes_as_seen(const std::uint8_t* palettes) {
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < palette_seen.size(); at += sizeof(PixelWord))
+        differ |= load_pixels(palettes + at) ^ load_pixels(palette_seen.data() + at);
+    return differ == 0;
+}
+
 void refresh_palette_words() {
     const std::uint8_t* palettes = vram + PALETTES;
-    if (palette_words_built && std::memcmp(palette_seen.data(), palettes, palette_seen.size()) == 0)
-        return;
+    if (palette_words_built && palettes_as_seen(palettes)) return;
     for (int palette = 0; palette < 8; ++palette) {
         std::uint8_t* seen = &palette_seen[4 * palette];
         const std::uint8_t* colours = palettes + 4 * palette;
         if (palette_words_built && std::memcmp(seen, colours, 4) == 0) continue;
         std::memcpy(seen, colours, 4);
-        if (palette < 4) build_palette_words(palette, colours);
+        if (palette >= 4) continue;
+        build_palette_words(palette, colours);
+        ++background_palettes_made;
     }
     palette_words_built = true;
 }
@@ -329,10 +359,10 @@ void paint_background(int first, int last, bool shown) {
 }
 
 // The number of the pattern pages and palettes the background is drawn with now.
-std::uint64_t drawn_with_now() {
+std::uint64_t look_up_drawn_with(const DrawnWithInputs& inputs) {
     DrawnWith now;
-    now.pattern_half = static_cast<std::uint8_t>(background_patterns() != 0 ? 4 : 0);
-    for (int page = 0; page < 4; ++page) now.patterns[page] = chr_pages[now.pattern_half + page];
+    now.pattern_half = static_cast<std::uint8_t>(inputs.pattern_half);
+    now.patterns = inputs.patterns;
     std::memcpy(now.palettes.data(), palette_seen.data(), now.palettes.size());
     if (drawn_with_numbers[drawn_with_last] != 0 && drawn_with[drawn_with_last] == now)
         return drawn_with_numbers[drawn_with_last];
@@ -346,6 +376,18 @@ std::uint64_t drawn_with_now() {
     drawn_with[drawn_with_last] = now;
     drawn_with_numbers[drawn_with_last] = ++drawn_with_made;
     return drawn_with_made;
+}
+
+std::uint64_t drawn_with_now() {
+    DrawnWithInputs inputs;
+    inputs.pattern_half = background_patterns() != 0 ? 4 : 0;
+    for (int page = 0; page < 4; ++page)
+        inputs.patterns[page] = chr_pages[inputs.pattern_half + page];
+    inputs.palettes = background_palettes_made;
+    if (drawn_with_found != 0 && inputs == drawn_with_inputs) return drawn_with_found;
+    drawn_with_inputs = inputs;
+    drawn_with_found = look_up_drawn_with(inputs);
+    return drawn_with_found;
 }
 
 // Wide tiles in the bits of `tiles` for the lines of one row; runs of them
@@ -409,6 +451,14 @@ bool still_holds_copy(int line, std::uint64_t copy) {
     return frame_changes.recorded && last_copies[at] == copy && written_over[at] == 0;
 }
 
+// A row's 33 tiles as words in registers: fewer host instructions than the
+// string copy a library call or the compiler would make of it.
+template <std::size_t... Words>
+void copy_tile_row(std::uint8_t* out, const std::uint8_t* from, std::index_sequence<Words...>) {
+    const PixelWord words[] = {load_pixels(from + Words * 8)...};
+    (store_pixels(out + Words * 8, words[Words]), ...);
+}
+
 // The lines' wide drawings, or cleared rows where the background is hidden.
 template <bool Shown>
 void copy_wide_lines(int first, int last) {
@@ -421,8 +471,8 @@ void copy_wide_lines(int first, int last) {
         const std::uint64_t copy = drawing << 8 | batch_scroll_x;
         if (still_holds_copy(line, copy)) continue;
         if constexpr (Shown) {
-            std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
-                        TILES_PER_ROW * 8);
+            copy_tile_row(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
+                          std::make_index_sequence<TILES_PER_ROW>());
         } else {
             std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
         }

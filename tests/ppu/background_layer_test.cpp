@@ -35,6 +35,8 @@ const LayerCase layer_cases[] = {
     {"PatternByte", [] { write_vram(0x0010 + 2, 0x0F); }},
     {"AttributeByte", [] { write_vram(0x23C1, 0xFF); }},
     {"BackgroundColour", [] { write_vram(0x3F05, 0x2A); }},
+    // Written in place, as a test or a debugger does: no VRAM write is counted.
+    {"BackdropInPlace", [] { vram[0x3F00] = 0x2A; }},
     {"ScrollX", [] { batch_scroll_x = 13; }},
     {"ScrollY", [] { batch_scroll_y = 21; }},
     {"NameTableBits", [] { ppu_register_write(0x2000, 0x01); }},
