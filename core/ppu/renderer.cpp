@@ -159,9 +159,7 @@ bool palettes_as_seen(const std::uint8_t* palettes) {
     return differ == 0;
 }
 
-void refresh_palette_words() {
-    const std::uint8_t* palettes = vram + PALETTES;
-    if (palette_words_built && palettes_as_seen(palettes)) return;
+[[gnu::noinline]] void rebuild_palette_words(const std::uint8_t* palettes) {
     for (int palette = 0; palette < 8; ++palette) {
         std::uint8_t* seen = &palette_seen[4 * palette];
         const std::uint8_t* colours = palettes + 4 * palette;
@@ -172,6 +170,12 @@ void refresh_palette_words() {
         ++background_palettes_made;
     }
     palette_words_built = true;
+}
+
+// The test inline, the rare rebuild apart.
+inline void refresh_palette_words() {
+    const std::uint8_t* palettes = vram + PALETTES;
+    if (!palette_words_built || !palettes_as_seen(palettes)) rebuild_palette_words(palettes);
 }
 
 // The planes are interleaved so that one lookup yields four pixels: the even

@@ -121,7 +121,8 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     }
 }
 
-void place_sprites_on_lines(int height) {
+// Apart from the test for it: most batches find the table as they left it.
+[[gnu::noinline]] void place_sprites_on_lines(int height) {
     line_sprites.fill(0);
     for (int entry = 0; entry < SPRITE_COUNT; ++entry) {
         const int top = oam[entry * 4];
@@ -138,23 +139,30 @@ std::uint64_t sprites_on_lines(int first, int last, int height) {
     if (!fast_paths_enabled) return ~std::uint64_t{0};
     if (height != line_sprites_height || std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
         place_sprites_on_lines(height);
-    std::uint64_t sprites = 0;
-    for (int line = first; line <= last; ++line)
+    // Most batches are a line or two: the first line is not a loop's.
+    std::uint64_t sprites = line_sprites[static_cast<std::size_t>(first)];
+    for (int line = first + 1; line <= last; ++line)
         sprites |= line_sprites[static_cast<std::size_t>(line)];
     return sprites;
+}
+
+// Apart from the search, which most batches of a split screen end with.
+[[gnu::noinline]] void draw_listed_sprites(std::uint64_t sprites, int first, int last, int height) {
+    const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
+    // Lower entries are drawn later, so sprite 0 ends up in front of all others.
+    while (sprites != 0) {
+        const int entry = 63 - std::countl_zero(sprites);
+        sprites &= ~(std::uint64_t{1} << entry);
+        draw_sprite(&oam[entry * 4], height, small_base, first, last);
+    }
 }
 
 }  // namespace
 
 void draw_sprites(int first, int last) {
     const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
-    const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
-    // Lower entries are drawn later, so sprite 0 ends up in front of all others.
-    for (std::uint64_t sprites = sprites_on_lines(first, last, height); sprites != 0;) {
-        const int entry = 63 - std::countl_zero(sprites);
-        sprites &= ~(std::uint64_t{1} << entry);
-        draw_sprite(&oam[entry * 4], height, small_base, first, last);
-    }
+    const std::uint64_t sprites = sprites_on_lines(first, last, height);
+    if (sprites != 0) draw_listed_sprites(sprites, first, last, height);
 }
 
 }  // namespace tarnwick
