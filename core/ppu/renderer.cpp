@@ -105,11 +105,20 @@ std::uint64_t wide_drawings_made = CLEARED;
 // wide line given a new key since, finds every tile it needs drawn.
 struct BatchSeen {
     std::uint64_t epoch = 0, drawn_with = 0, drawings = 0;
-    int last = 0;  // never a batch's last line: none seen
-    std::uint8_t tables = 0, scroll_y = 0, column = 0;
+    // A byte each: the last line, the name-table bits, the vertical scroll
+    // and the first tile column. 0: none seen, no batch ends on line 0.
+    std::uint64_t shape = 0;
 
-    bool operator==(const BatchSeen&) const = default;
+    // Word by word, without branches: every batch asks.
+    bool operator==(const BatchSeen& other) const {
+        return ((epoch ^ other.epoch) | (drawn_with ^ other.drawn_with) |
+                (drawings ^ other.drawings) | (shape ^ other.shape)) == 0;
+    }
 };
+
+constexpr std::uint64_t batch_shape(int last, unsigned tables, unsigned scroll_y, unsigned column) {
+    return static_cast<std::uint64_t>(last) | tables << 8 | scroll_y << 16 | column << 24;
+}
 std::array<BatchSeen, FRAME_ROWS> batches_seen;
 
 // For each frame-buffer row, the wide drawing and scroll it was last copied
@@ -363,7 +372,7 @@ void paint_background(int first, int last, bool shown) {
 }
 
 // The number of the pattern pages and palettes the background is drawn with now.
-std::uint64_t look_up_drawn_with(const DrawnWithInputs& inputs) {
+[[gnu::noinline]] std::uint64_t look_up_drawn_with(const DrawnWithInputs& inputs) {
     DrawnWith now;
     now.pattern_half = static_cast<std::uint8_t>(inputs.pattern_half);
     now.patterns = inputs.patterns;
@@ -437,7 +446,7 @@ void fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base
 
 // A copy into a frame-buffer row puts back what was written over the same
 // copy's last time there; any other copy changes all it covers.
-void copied_into(int line, int left, std::uint64_t copy) {
+[[gnu::always_inline]] inline void copied_into(int line, int left, std::uint64_t copy) {
     const auto at = static_cast<std::size_t>(line);
     std::uint64_t changed = written_over[at];
     if (last_copies[at] != copy) {
@@ -448,13 +457,6 @@ void copied_into(int line, int left, std::uint64_t copy) {
     written_over[at] = 0;
 }
 
-// Whether the row holds that very copy with nothing written over it; known
-// only while the renderer alone writes there.
-bool still_holds_copy(int line, std::uint64_t copy) {
-    const auto at = static_cast<std::size_t>(line);
-    return frame_changes.recorded && last_copies[at] == copy && written_over[at] == 0;
-}
-
 // A row's 33 tiles as words in registers: fewer host instructions than the
 // string copy a library call or the compiler would make of it.
 template <std::size_t... Words>
@@ -463,25 +465,94 @@ void copy_tile_row(std::uint8_t* out, const std::uint8_t* from, std::index_seque
     (store_pixels(out + Words * 8, words[Words]), ...);
 }
 
+// Whether the row holds that very copy with nothing written over it; known
+// only while the renderer alone writes there, which the caller has checked.
+bool still_holds_copy(int line, std::uint64_t copy) {
+    const auto at = static_cast<std::size_t>(line);
+    return ((last_copies[at] ^ copy) | written_over[at]) == 0;
+}
+
+// The copy that the same drawing at the same scroll makes.
+template <bool Shown>
+std::uint64_t copy_of(int line, unsigned scroll_x) {
+    const std::uint64_t drawing =
+        Shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
+    return drawing << 8 | scroll_x;
+}
+
+// One line's copy and its record, for the two loops below.
+template <bool Shown>
+[[gnu::always_inline]] inline void copy_wide_line(int line, int left, int from,
+                                                  std::uint64_t copy) {
+    if constexpr (Shown) {
+        copy_tile_row(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
+                      std::make_index_sequence<TILES_PER_ROW>());
+    } else {
+        std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
+    }
+    copied_into(line, left, copy);
+}
+
+// A batch of one line, as most of a split screen's are: a loop's set-up costs more there.
+template <bool Shown>
+[[gnu::noinline]] void copy_one_wide_line(int line, std::uint64_t copy) {
+    const unsigned scroll_x = batch_scroll_x;
+    copy_wide_line<Shown>(line, 8 - static_cast<int>(scroll_x & 7),
+                          static_cast<int>(scroll_x >> 3) * 8, copy);
+}
+
+// Lines first to last, from the first, which does not hold its copy. Apart
+// from the loop that finds it, which then keeps few values.
+template <bool Shown>
+[[gnu::noinline]] void copy_wide_lines_from(int first, int last) {
+    // Taken once: the pixel stores may alias any global, which would then be reloaded.
+    const unsigned scroll_x = batch_scroll_x;
+    const bool recorded = frame_changes.recorded;
+    const int left = 8 - static_cast<int>(scroll_x & 7);
+    const int from = static_cast<int>(scroll_x >> 3) * 8;
+    for (int line = first; line <= last; ++line) {
+        const std::uint64_t copy = copy_of<Shown>(line, scroll_x);
+        if (line != first && recorded && still_holds_copy(line, copy)) continue;
+        copy_wide_line<Shown>(line, left, from, copy);
+    }
+}
+
 // The lines' wide drawings, or cleared rows where the background is hidden.
+// The lines that still hold their copies are passed over in a loop that
+// keeps few values; on a still screen that is every line.
 template <bool Shown>
 void copy_wide_lines(int first, int last) {
-    const int left = 8 - (batch_scroll_x & 7);
-    const int from = (batch_scroll_x >> 3) * 8;
+    const unsigned scroll_x = batch_scroll_x;
+    const bool recorded = frame_changes.recorded;
     for (int line = first; line <= last; ++line) {
-        // The same drawing at the same scroll copies the same bytes.
-        const std::uint64_t drawing =
-            Shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
-        const std::uint64_t copy = drawing << 8 | batch_scroll_x;
-        if (still_holds_copy(line, copy)) continue;
-        if constexpr (Shown) {
-            copy_tile_row(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
-                          std::make_index_sequence<TILES_PER_ROW>());
+        const std::uint64_t copy = copy_of<Shown>(line, scroll_x);
+        if (recorded && still_holds_copy(line, copy)) continue;
+        if (line == last) {
+            copy_one_wide_line<Shown>(line, copy);
         } else {
-            std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
+            copy_wide_lines_from<Shown>(line, last);
         }
-        copied_into(line, left, copy);
+        return;
     }
+}
+
+// The tiles the batch's lines show that their wide lines lack. Kept out of
+// line, as are the other rare paths, so that the usual batch, which finds
+// all it needs, runs with few registers to save.
+[[gnu::noinline]] void fill_batch(int first, int last, const BatchSeen& batch) {
+    const WideKey key{batch.epoch, batch.drawn_with};
+    const std::uint32_t pattern_base = background_patterns();
+    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
+    for_each_tile_row(first, last,
+                      [&](const TileRow& row) { fill_wide_lines(row, key, pattern_base, needed); });
+    BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
+    seen = batch;
+    seen.drawings = wide_drawings_made;
+}
+
+[[gnu::noinline]] void draw_plain_background(int first, int last, bool shown) {
+    paint_background(first, last, shown);
+    rows_written(first, last);
 }
 
 // The batch's background: the tiles its lines show that their wide lines
@@ -489,33 +560,25 @@ void copy_wide_lines(int first, int last) {
 void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     if (!fast_paths_enabled) {
-        paint_background(first, last, shown);
-        rows_written(first, last);
+        draw_plain_background(first, last, shown);
         return;
     }
     if (!shown) {
         copy_wide_lines<false>(first, last);
         return;
     }
-    const BatchSeen batch{vram_epoch,
-                          drawn_with_now(),
-                          wide_drawings_made,
-                          last,
-                          static_cast<std::uint8_t>(ppu_ctrl & CTRL_NAME_TABLE),
-                          batch_scroll_y,
-                          static_cast<std::uint8_t>(batch_scroll_x >> 3)};
+    const BatchSeen batch{
+        vram_epoch, drawn_with_now(), wide_drawings_made,
+        batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y, batch_scroll_x >> 3)};
     BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
-    if (!(seen == batch)) {
-        const WideKey key{batch.epoch, batch.drawn_with};
-        const std::uint32_t pattern_base = background_patterns();
-        const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << batch.column;
-        for_each_tile_row(first, last, [&](const TileRow& row) {
-            fill_wide_lines(row, key, pattern_base, needed);
-        });
-        seen = batch;
-        seen.drawings = wide_drawings_made;
-    }
+    if (!(seen == batch)) fill_batch(first, last, batch);
     copy_wide_lines<true>(first, last);
+}
+
+[[gnu::noinline]] void blank_lines(int first, int last) {
+    for (int line = first; line <= last; ++line)
+        std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+    rows_written(first, last);
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.
@@ -530,9 +593,7 @@ bool clamp_lines(int& first, int& last) {
 void render_lines(int first, int last) {
     if (!clamp_lines(first, last)) return;
     if ((ppu_mask & MASK_BACKGROUND) == 0) {
-        for (int line = first; line <= last; ++line)
-            std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
-        rows_written(first, last);
+        blank_lines(first, last);
         return;
     }
     refresh_palette_words();
