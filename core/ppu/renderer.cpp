@@ -101,23 +101,27 @@ std::array<WideLine, FRAME_ROWS> wide_lines;
 constexpr std::uint64_t CLEARED = 1;
 std::uint64_t wide_drawings_made = CLEARED;
 
-// A batch as last seen starting on its line. The same batch again, with no
-// wide line given a new key since, finds every tile it needs drawn.
+// A batch as last seen starting on its line, with the wide tiles all its
+// lines held then. The same batch again, with no wide line given a new key
+// since, finds every tile it needs drawn if they are among those: at any
+// horizontal scroll they cover.
 struct BatchSeen {
     std::uint64_t epoch = 0, drawn_with = 0, drawings = 0;
-    // A byte each: the last line, the name-table bits, the vertical scroll
-    // and the first tile column. 0: none seen, no batch ends on line 0.
+    // A byte each: the last line, the name-table bits and the vertical
+    // scroll. 0: none seen, no batch ends on line 0.
     std::uint64_t shape = 0;
-
-    // Word by word, without branches: every batch asks.
-    bool operator==(const BatchSeen& other) const {
-        return ((epoch ^ other.epoch) | (drawn_with ^ other.drawn_with) |
-                (drawings ^ other.drawings) | (shape ^ other.shape)) == 0;
-    }
+    std::uint64_t tiles = 0;
 };
 
-constexpr std::uint64_t batch_shape(int last, unsigned tables, unsigned scroll_y, unsigned column) {
-    return static_cast<std::uint64_t>(last) | tables << 8 | scroll_y << 16 | column << 24;
+constexpr std::uint64_t batch_shape(int last, unsigned tables, unsigned scroll_y) {
+    return static_cast<std::uint64_t>(last) | tables << 8 | scroll_y << 16;
+}
+
+// Word by word, without branches: every batch asks.
+bool finds_its_tiles(const BatchSeen& seen, const BatchSeen& now, std::uint64_t needed) {
+    return ((seen.epoch ^ now.epoch) | (seen.drawn_with ^ now.drawn_with) |
+            (seen.drawings ^ now.drawings) | (seen.shape ^ now.shape) | (needed & ~seen.tiles)) ==
+           0;
 }
 std::array<BatchSeen, FRAME_ROWS> batches_seen;
 
@@ -427,21 +431,25 @@ void draw_wide_tiles(const TileRow& row, std::uint32_t pattern_base, std::uint64
 // Makes the `needed` tiles of the row's wide lines hold what they show now.
 // The lines share one drawing pass, so a tile one of them lacks is drawn
 // again for all: for a line that had it, the same pixels.
-void fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base,
-                     std::uint64_t needed) {
+// Returns the tiles all the lines hold then.
+std::uint64_t fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base,
+                              std::uint64_t needed) {
     key.table = row.table;
     key.tile_row = static_cast<std::uint8_t>(row.tile_row);
     std::uint64_t missing = 0;
+    std::uint64_t held = ~std::uint64_t{0};
     for (int i = 0; i < row.count; ++i) {
         key.pattern_row = static_cast<std::uint8_t>(row.pattern_row + i);
         WideLine& wide = wide_lines[static_cast<std::size_t>(row.line + i)];
         if (!(wide.key == key)) wide = {key, 0, ++wide_drawings_made};
         missing |= needed & ~wide.drawn;
+        held &= wide.drawn;
     }
-    if (missing == 0) return;
+    if (missing == 0) return held;
     draw_wide_tiles(row, pattern_base, missing);
     for (int i = 0; i < row.count; ++i)
         wide_lines[static_cast<std::size_t>(row.line + i)].drawn |= missing;
+    return held | missing;
 }
 
 // A copy into a frame-buffer row puts back what was written over the same
@@ -539,15 +547,18 @@ void copy_wide_lines(int first, int last) {
 // The tiles the batch's lines show that their wide lines lack. Kept out of
 // line, as are the other rare paths, so that the usual batch, which finds
 // all it needs, runs with few registers to save.
-[[gnu::noinline]] void fill_batch(int first, int last, const BatchSeen& batch) {
+[[gnu::noinline]] void fill_batch(int first, int last, const BatchSeen& batch,
+                                  std::uint64_t needed) {
     const WideKey key{batch.epoch, batch.drawn_with};
     const std::uint32_t pattern_base = background_patterns();
-    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
-    for_each_tile_row(first, last,
-                      [&](const TileRow& row) { fill_wide_lines(row, key, pattern_base, needed); });
+    std::uint64_t held = ~std::uint64_t{0};
+    for_each_tile_row(first, last, [&](const TileRow& row) {
+        held &= fill_wide_lines(row, key, pattern_base, needed);
+    });
     BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
     seen = batch;
     seen.drawings = wide_drawings_made;
+    seen.tiles = held;
 }
 
 [[gnu::noinline]] void draw_plain_background(int first, int last, bool shown) {
@@ -567,11 +578,11 @@ void draw_background(int first, int last) {
         copy_wide_lines<false>(first, last);
         return;
     }
-    const BatchSeen batch{
-        vram_epoch, drawn_with_now(), wide_drawings_made,
-        batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y, batch_scroll_x >> 3)};
-    BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
-    if (!(seen == batch)) fill_batch(first, last, batch);
+    const BatchSeen batch{vram_epoch, drawn_with_now(), wide_drawings_made,
+                          batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y)};
+    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
+    const BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
+    if (!finds_its_tiles(seen, batch, needed)) fill_batch(first, last, batch, needed);
     copy_wide_lines<true>(first, last);
 }
 
