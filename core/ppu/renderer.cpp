@@ -69,14 +69,6 @@ struct DrawnWithInputs {
     std::array<PageEntry, 4> patterns{};
     std::uint64_t palettes = 0;  // background_palettes_made
     std::uint64_t pattern_half = 0;
-
-    // Word by word, without a library call: every batch asks.
-    bool operator==(const DrawnWithInputs& other) const {
-        std::uint64_t differ = (palettes ^ other.palettes) | (pattern_half ^ other.pattern_half);
-        for (std::size_t page = 0; page < patterns.size(); ++page)
-            differ |= patterns[page] ^ other.patterns[page];
-        return differ == 0;
-    }
 };
 DrawnWithInputs drawn_with_inputs;
 std::uint64_t drawn_with_found = 0;  // 0: none yet
@@ -118,9 +110,10 @@ constexpr std::uint64_t batch_shape(int last, unsigned tables, unsigned scroll_y
 }
 
 // Word by word, without branches: every batch asks.
-bool finds_its_tiles(const BatchSeen& seen, const BatchSeen& now, std::uint64_t needed) {
-    return ((seen.epoch ^ now.epoch) | (seen.drawn_with ^ now.drawn_with) |
-            (seen.drawings ^ now.drawings) | (seen.shape ^ now.shape) | (needed & ~seen.tiles)) ==
+bool finds_its_tiles(const BatchSeen& seen, std::uint64_t drawn_with_number, std::uint64_t shape,
+                     std::uint64_t needed) {
+    return ((seen.epoch ^ vram_epoch) | (seen.drawn_with ^ drawn_with_number) |
+            (seen.drawings ^ wide_drawings_made) | (seen.shape ^ shape) | (needed & ~seen.tiles)) ==
            0;
 }
 std::array<BatchSeen, FRAME_ROWS> batches_seen;
@@ -395,16 +388,26 @@ void paint_background(int first, int last, bool shown) {
     return drawn_with_made;
 }
 
-std::uint64_t drawn_with_now() {
-    DrawnWithInputs inputs;
-    inputs.pattern_half = background_patterns() != 0 ? 4 : 0;
-    for (int page = 0; page < 4; ++page)
-        inputs.patterns[page] = chr_pages[inputs.pattern_half + page];
+[[gnu::noinline]] std::uint64_t find_drawn_with(std::uint64_t pattern_half) {
+    DrawnWithInputs& inputs = drawn_with_inputs;
+    inputs.pattern_half = pattern_half;
+    for (std::size_t page = 0; page < 4; ++page)
+        inputs.patterns[page] = chr_pages[pattern_half + page];
     inputs.palettes = background_palettes_made;
-    if (drawn_with_found != 0 && inputs == drawn_with_inputs) return drawn_with_found;
-    drawn_with_inputs = inputs;
     drawn_with_found = look_up_drawn_with(inputs);
     return drawn_with_found;
+}
+
+// Compared with the inputs in place, word by word: every batch asks.
+std::uint64_t drawn_with_now() {
+    const std::uint64_t pattern_half = background_patterns() != 0 ? 4 : 0;
+    const DrawnWithInputs& inputs = drawn_with_inputs;
+    std::uint64_t differ =
+        (pattern_half ^ inputs.pattern_half) | (background_palettes_made ^ inputs.palettes);
+    for (std::size_t page = 0; page < 4; ++page)
+        differ |= chr_pages[pattern_half + page] ^ inputs.patterns[page];
+    if (drawn_with_found != 0 && differ == 0) return drawn_with_found;
+    return find_drawn_with(pattern_half);
 }
 
 // Wide tiles in the bits of `tiles` for the lines of one row; runs of them
@@ -547,18 +550,16 @@ void copy_wide_lines(int first, int last) {
 // The tiles the batch's lines show that their wide lines lack. Kept out of
 // line, as are the other rare paths, so that the usual batch, which finds
 // all it needs, runs with few registers to save.
-[[gnu::noinline]] void fill_batch(int first, int last, const BatchSeen& batch,
-                                  std::uint64_t needed) {
-    const WideKey key{batch.epoch, batch.drawn_with};
+[[gnu::noinline]] void fill_batch(int first, int last, std::uint64_t drawn_with_number,
+                                  std::uint64_t shape, std::uint64_t needed) {
+    const WideKey key{vram_epoch, drawn_with_number};
     const std::uint32_t pattern_base = background_patterns();
     std::uint64_t held = ~std::uint64_t{0};
     for_each_tile_row(first, last, [&](const TileRow& row) {
         held &= fill_wide_lines(row, key, pattern_base, needed);
     });
-    BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
-    seen = batch;
-    seen.drawings = wide_drawings_made;
-    seen.tiles = held;
+    batches_seen[static_cast<std::size_t>(first)] = {key.epoch, drawn_with_number,
+                                                     wide_drawings_made, shape, held};
 }
 
 [[gnu::noinline]] void draw_plain_background(int first, int last, bool shown) {
@@ -578,11 +579,12 @@ void draw_background(int first, int last) {
         copy_wide_lines<false>(first, last);
         return;
     }
-    const BatchSeen batch{vram_epoch, drawn_with_now(), wide_drawings_made,
-                          batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y)};
+    const std::uint64_t drawn_with_number = drawn_with_now();
+    const std::uint64_t shape = batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y);
     const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
     const BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
-    if (!finds_its_tiles(seen, batch, needed)) fill_batch(first, last, batch, needed);
+    if (!finds_its_tiles(seen, drawn_with_number, shape, needed))
+        fill_batch(first, last, drawn_with_number, shape, needed);
     copy_wide_lines<true>(first, last);
 }
 
