@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/bus/ppu_registers.h"
 #include "core/cartridge/page_table.h"
 #include "core/ppu/frame_buffer.h"
 #include "core/seam.h"
@@ -51,8 +52,36 @@ extern std::array<std::uint8_t, 32> palette_seen;
 // For each frame-buffer row, the pieces written over its last background copy since.
 extern std::array<std::uint64_t, FRAME_ROWS> written_over;
 
+constexpr std::uint8_t CTRL_TALL_SPRITES = 0x20;
+
 // sprites.cpp
+// For each drawn line, the sprites with a row on it (bit n: entry n), as
+// the sprite table and height last placed them. A split screen draws many
+// batches of a line or two; each then visits only its own sprites.
+extern std::array<std::uint64_t, FRAME_ROWS> line_sprites;
+// The sprite table and the sprite height they were placed from.
+extern std::array<std::uint8_t, 256> line_sprites_oam;
+extern int line_sprites_height;
+
+// Apart from the test for it, which is inline: most batches find the table as they left it.
+void place_sprites_on_lines(int height);
+// The sprites in the bits of `sprites`, over lines first to last.
+void draw_listed_sprites(std::uint64_t sprites, int first, int last, int height);
+
 // The sprites over lines first to last, already clamped to the drawn lines.
-void draw_sprites(int first, int last);
+inline void draw_sprites(int first, int last) {
+    const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
+    if (!fast_paths_enabled) {
+        draw_listed_sprites(~std::uint64_t{0}, first, last, height);
+        return;
+    }
+    if (height != line_sprites_height || std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
+        place_sprites_on_lines(height);
+    // Most batches are a line or two: the first line is not a loop's.
+    std::uint64_t sprites = line_sprites[static_cast<std::size_t>(first)];
+    for (int line = first + 1; line <= last; ++line)
+        sprites |= line_sprites[static_cast<std::size_t>(line)];
+    if (sprites != 0) draw_listed_sprites(sprites, first, last, height);
+}
 
 }  // namespace tarnwick

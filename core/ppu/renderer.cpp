@@ -33,6 +33,8 @@ using PaletteWords = std::array<PixelWord, 256>;
 // rarely change within one.
 std::array<PaletteWords, 4> palette_words;
 bool palette_words_built = false;
+// Moves on whenever a background palette in palette_seen changes.
+std::uint64_t background_palettes_made = 0;
 
 // Each drawn line's row of tiles, 64 wide: the 32 of its name table, then
 // the 32 of the horizontally adjacent one. A batch at any horizontal scroll
@@ -61,6 +63,16 @@ std::uint64_t drawn_with_made = 0;
 int drawn_with_last = 0;
 int drawn_with_replaced = 0;
 
+// What the last number was found for; while it holds, the number holds,
+// and a batch need not build and look up its DrawnWith again.
+struct DrawnWithInputs {
+    std::array<PageEntry, 4> patterns{};
+    std::uint64_t palettes = 0;  // background_palettes_made
+    std::uint64_t pattern_half = 0;
+};
+DrawnWithInputs drawn_with_inputs;
+std::uint64_t drawn_with_found = 0;  // 0: none yet
+
 // What a wide line's pixels are drawn from; the scroll is not in it.
 struct WideKey {
     std::uint64_t epoch = 0;       // vram_epoch when drawn; 0: never drawn
@@ -81,15 +93,29 @@ std::array<WideLine, FRAME_ROWS> wide_lines;
 constexpr std::uint64_t CLEARED = 1;
 std::uint64_t wide_drawings_made = CLEARED;
 
-// A batch as last seen starting on its line. The same batch again, with no
-// wide line given a new key since, finds every tile it needs drawn.
+// A batch as last seen starting on its line, with the wide tiles all its
+// lines held then. The same batch again, with no wide line given a new key
+// since, finds every tile it needs drawn if they are among those: at any
+// horizontal scroll they cover.
 struct BatchSeen {
     std::uint64_t epoch = 0, drawn_with = 0, drawings = 0;
-    int last = 0;  // never a batch's last line: none seen
-    std::uint8_t tables = 0, scroll_y = 0, column = 0;
-
-    bool operator==(const BatchSeen&) const = default;
+    // A byte each: the last line, the name-table bits and the vertical
+    // scroll. 0: none seen, no batch ends on line 0.
+    std::uint64_t shape = 0;
+    std::uint64_t tiles = 0;
 };
+
+constexpr std::uint64_t batch_shape(int last, unsigned tables, unsigned scroll_y) {
+    return static_cast<std::uint64_t>(last) | tables << 8 | scroll_y << 16;
+}
+
+// Word by word, without branches: every batch asks.
+bool finds_its_tiles(const BatchSeen& seen, std::uint64_t drawn_with_number, std::uint64_t shape,
+                     std::uint64_t needed) {
+    return ((seen.epoch ^ vram_epoch) | (seen.drawn_with ^ drawn_with_number) |
+            (seen.drawings ^ wide_drawings_made) | (seen.shape ^ shape) | (needed & ~seen.tiles)) ==
+           0;
+}
 std::array<BatchSeen, FRAME_ROWS> batches_seen;
 
 // For each frame-buffer row, the wide drawing and scroll it was last copied
@@ -130,18 +156,32 @@ void build_palette_words(int palette, const std::uint8_t* colours) {
     }
 }
 
-void refresh_palette_words() {
-    const std::uint8_t* palettes = vram + PALETTES;
-    if (palette_words_built && std::memcmp(palette_seen.data(), palettes, palette_seen.size()) == 0)
-        return;
+// Whether the 32 palette bytes still hold what palette_seen holds; word by
+// word, without a library call, since every batch asks.
+bool palettes_as_seen(const std::uint8_t* palettes) {
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < palette_seen.size(); at += sizeof(PixelWord))
+        differ |= load_pixels(palettes + at) ^ load_pixels(palette_seen.data() + at);
+    return differ == 0;
+}
+
+[[gnu::noinline]] void rebuild_palette_words(const std::uint8_t* palettes) {
     for (int palette = 0; palette < 8; ++palette) {
         std::uint8_t* seen = &palette_seen[4 * palette];
         const std::uint8_t* colours = palettes + 4 * palette;
         if (palette_words_built && std::memcmp(seen, colours, 4) == 0) continue;
         std::memcpy(seen, colours, 4);
-        if (palette < 4) build_palette_words(palette, colours);
+        if (palette >= 4) continue;
+        build_palette_words(palette, colours);
+        ++background_palettes_made;
     }
     palette_words_built = true;
+}
+
+// The test inline, the rare rebuild apart.
+inline void refresh_palette_words() {
+    const std::uint8_t* palettes = vram + PALETTES;
+    if (!palette_words_built || !palettes_as_seen(palettes)) rebuild_palette_words(palettes);
 }
 
 // The planes are interleaved so that one lookup yields four pixels: the even
@@ -329,10 +369,10 @@ void paint_background(int first, int last, bool shown) {
 }
 
 // The number of the pattern pages and palettes the background is drawn with now.
-std::uint64_t drawn_with_now() {
+[[gnu::noinline]] std::uint64_t look_up_drawn_with(const DrawnWithInputs& inputs) {
     DrawnWith now;
-    now.pattern_half = static_cast<std::uint8_t>(background_patterns() != 0 ? 4 : 0);
-    for (int page = 0; page < 4; ++page) now.patterns[page] = chr_pages[now.pattern_half + page];
+    now.pattern_half = static_cast<std::uint8_t>(inputs.pattern_half);
+    now.patterns = inputs.patterns;
     std::memcpy(now.palettes.data(), palette_seen.data(), now.palettes.size());
     if (drawn_with_numbers[drawn_with_last] != 0 && drawn_with[drawn_with_last] == now)
         return drawn_with_numbers[drawn_with_last];
@@ -346,6 +386,28 @@ std::uint64_t drawn_with_now() {
     drawn_with[drawn_with_last] = now;
     drawn_with_numbers[drawn_with_last] = ++drawn_with_made;
     return drawn_with_made;
+}
+
+[[gnu::noinline]] std::uint64_t find_drawn_with(std::uint64_t pattern_half) {
+    DrawnWithInputs& inputs = drawn_with_inputs;
+    inputs.pattern_half = pattern_half;
+    for (std::size_t page = 0; page < 4; ++page)
+        inputs.patterns[page] = chr_pages[pattern_half + page];
+    inputs.palettes = background_palettes_made;
+    drawn_with_found = look_up_drawn_with(inputs);
+    return drawn_with_found;
+}
+
+// Compared with the inputs in place, word by word: every batch asks.
+std::uint64_t drawn_with_now() {
+    const std::uint64_t pattern_half = background_patterns() != 0 ? 4 : 0;
+    const DrawnWithInputs& inputs = drawn_with_inputs;
+    std::uint64_t differ =
+        (pattern_half ^ inputs.pattern_half) | (background_palettes_made ^ inputs.palettes);
+    for (std::size_t page = 0; page < 4; ++page)
+        differ |= chr_pages[pattern_half + page] ^ inputs.patterns[page];
+    if (drawn_with_found != 0 && differ == 0) return drawn_with_found;
+    return find_drawn_with(pattern_half);
 }
 
 // Wide tiles in the bits of `tiles` for the lines of one row; runs of them
@@ -372,26 +434,30 @@ void draw_wide_tiles(const TileRow& row, std::uint32_t pattern_base, std::uint64
 // Makes the `needed` tiles of the row's wide lines hold what they show now.
 // The lines share one drawing pass, so a tile one of them lacks is drawn
 // again for all: for a line that had it, the same pixels.
-void fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base,
-                     std::uint64_t needed) {
+// Returns the tiles all the lines hold then.
+std::uint64_t fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pattern_base,
+                              std::uint64_t needed) {
     key.table = row.table;
     key.tile_row = static_cast<std::uint8_t>(row.tile_row);
     std::uint64_t missing = 0;
+    std::uint64_t held = ~std::uint64_t{0};
     for (int i = 0; i < row.count; ++i) {
         key.pattern_row = static_cast<std::uint8_t>(row.pattern_row + i);
         WideLine& wide = wide_lines[static_cast<std::size_t>(row.line + i)];
         if (!(wide.key == key)) wide = {key, 0, ++wide_drawings_made};
         missing |= needed & ~wide.drawn;
+        held &= wide.drawn;
     }
-    if (missing == 0) return;
+    if (missing == 0) return held;
     draw_wide_tiles(row, pattern_base, missing);
     for (int i = 0; i < row.count; ++i)
         wide_lines[static_cast<std::size_t>(row.line + i)].drawn |= missing;
+    return held | missing;
 }
 
 // A copy into a frame-buffer row puts back what was written over the same
 // copy's last time there; any other copy changes all it covers.
-void copied_into(int line, int left, std::uint64_t copy) {
+[[gnu::always_inline]] inline void copied_into(int line, int left, std::uint64_t copy) {
     const auto at = static_cast<std::size_t>(line);
     std::uint64_t changed = written_over[at];
     if (last_copies[at] != copy) {
@@ -402,32 +468,103 @@ void copied_into(int line, int left, std::uint64_t copy) {
     written_over[at] = 0;
 }
 
+// A row's 33 tiles as words in registers: fewer host instructions than the
+// string copy a library call or the compiler would make of it.
+template <std::size_t... Words>
+void copy_tile_row(std::uint8_t* out, const std::uint8_t* from, std::index_sequence<Words...>) {
+    const PixelWord words[] = {load_pixels(from + Words * 8)...};
+    (store_pixels(out + Words * 8, words[Words]), ...);
+}
+
 // Whether the row holds that very copy with nothing written over it; known
-// only while the renderer alone writes there.
+// only while the renderer alone writes there, which the caller has checked.
 bool still_holds_copy(int line, std::uint64_t copy) {
     const auto at = static_cast<std::size_t>(line);
-    return frame_changes.recorded && last_copies[at] == copy && written_over[at] == 0;
+    return ((last_copies[at] ^ copy) | written_over[at]) == 0;
+}
+
+// The copy that the same drawing at the same scroll makes.
+template <bool Shown>
+std::uint64_t copy_of(int line, unsigned scroll_x) {
+    const std::uint64_t drawing =
+        Shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
+    return drawing << 8 | scroll_x;
+}
+
+// One line's copy and its record, for the two loops below.
+template <bool Shown>
+[[gnu::always_inline]] inline void copy_wide_line(int line, int left, int from,
+                                                  std::uint64_t copy) {
+    if constexpr (Shown) {
+        copy_tile_row(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
+                      std::make_index_sequence<TILES_PER_ROW>());
+    } else {
+        std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
+    }
+    copied_into(line, left, copy);
+}
+
+// A batch of one line, as most of a split screen's are: a loop's set-up costs more there.
+template <bool Shown>
+[[gnu::noinline]] void copy_one_wide_line(int line, std::uint64_t copy) {
+    const unsigned scroll_x = batch_scroll_x;
+    copy_wide_line<Shown>(line, 8 - static_cast<int>(scroll_x & 7),
+                          static_cast<int>(scroll_x >> 3) * 8, copy);
+}
+
+// Lines first to last, from the first, which does not hold its copy. Apart
+// from the loop that finds it, which then keeps few values.
+template <bool Shown>
+[[gnu::noinline]] void copy_wide_lines_from(int first, int last) {
+    // Taken once: the pixel stores may alias any global, which would then be reloaded.
+    const unsigned scroll_x = batch_scroll_x;
+    const bool recorded = frame_changes.recorded;
+    const int left = 8 - static_cast<int>(scroll_x & 7);
+    const int from = static_cast<int>(scroll_x >> 3) * 8;
+    for (int line = first; line <= last; ++line) {
+        const std::uint64_t copy = copy_of<Shown>(line, scroll_x);
+        if (line != first && recorded && still_holds_copy(line, copy)) continue;
+        copy_wide_line<Shown>(line, left, from, copy);
+    }
 }
 
 // The lines' wide drawings, or cleared rows where the background is hidden.
+// The lines that still hold their copies are passed over in a loop that
+// keeps few values; on a still screen that is every line.
 template <bool Shown>
 void copy_wide_lines(int first, int last) {
-    const int left = 8 - (batch_scroll_x & 7);
-    const int from = (batch_scroll_x >> 3) * 8;
+    const unsigned scroll_x = batch_scroll_x;
+    const bool recorded = frame_changes.recorded;
     for (int line = first; line <= last; ++line) {
-        // The same drawing at the same scroll copies the same bytes.
-        const std::uint64_t drawing =
-            Shown ? wide_lines[static_cast<std::size_t>(line)].drawing : CLEARED;
-        const std::uint64_t copy = drawing << 8 | batch_scroll_x;
-        if (still_holds_copy(line, copy)) continue;
-        if constexpr (Shown) {
-            std::memcpy(&frame_buffer->rows[line][left], &wide_layer.rows[line][from],
-                        TILES_PER_ROW * 8);
+        const std::uint64_t copy = copy_of<Shown>(line, scroll_x);
+        if (recorded && still_holds_copy(line, copy)) continue;
+        if (line == last) {
+            copy_one_wide_line<Shown>(line, copy);
         } else {
-            std::memset(&frame_buffer->rows[line][left], 0, TILES_PER_ROW * 8);
+            copy_wide_lines_from<Shown>(line, last);
         }
-        copied_into(line, left, copy);
+        return;
     }
+}
+
+// The tiles the batch's lines show that their wide lines lack. Kept out of
+// line, as are the other rare paths, so that the usual batch, which finds
+// all it needs, runs with few registers to save.
+[[gnu::noinline]] void fill_batch(int first, int last, std::uint64_t drawn_with_number,
+                                  std::uint64_t shape, std::uint64_t needed) {
+    const WideKey key{vram_epoch, drawn_with_number};
+    const std::uint32_t pattern_base = background_patterns();
+    std::uint64_t held = ~std::uint64_t{0};
+    for_each_tile_row(first, last, [&](const TileRow& row) {
+        held &= fill_wide_lines(row, key, pattern_base, needed);
+    });
+    batches_seen[static_cast<std::size_t>(first)] = {key.epoch, drawn_with_number,
+                                                     wide_drawings_made, shape, held};
+}
+
+[[gnu::noinline]] void draw_plain_background(int first, int last, bool shown) {
+    paint_background(first, last, shown);
+    rows_written(first, last);
 }
 
 // The batch's background: the tiles its lines show that their wide lines
@@ -435,33 +572,26 @@ void copy_wide_lines(int first, int last) {
 void draw_background(int first, int last) {
     const bool shown = show_background.load(std::memory_order_relaxed) != 0;
     if (!fast_paths_enabled) {
-        paint_background(first, last, shown);
-        rows_written(first, last);
+        draw_plain_background(first, last, shown);
         return;
     }
     if (!shown) {
         copy_wide_lines<false>(first, last);
         return;
     }
-    const BatchSeen batch{vram_epoch,
-                          drawn_with_now(),
-                          wide_drawings_made,
-                          last,
-                          static_cast<std::uint8_t>(ppu_ctrl & CTRL_NAME_TABLE),
-                          batch_scroll_y,
-                          static_cast<std::uint8_t>(batch_scroll_x >> 3)};
-    BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
-    if (!(seen == batch)) {
-        const WideKey key{batch.epoch, batch.drawn_with};
-        const std::uint32_t pattern_base = background_patterns();
-        const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << batch.column;
-        for_each_tile_row(first, last, [&](const TileRow& row) {
-            fill_wide_lines(row, key, pattern_base, needed);
-        });
-        seen = batch;
-        seen.drawings = wide_drawings_made;
-    }
+    const std::uint64_t drawn_with_number = drawn_with_now();
+    const std::uint64_t shape = batch_shape(last, ppu_ctrl & CTRL_NAME_TABLE, batch_scroll_y);
+    const std::uint64_t needed = ((std::uint64_t{1} << TILES_PER_ROW) - 1) << (batch_scroll_x >> 3);
+    const BatchSeen& seen = batches_seen[static_cast<std::size_t>(first)];
+    if (!finds_its_tiles(seen, drawn_with_number, shape, needed))
+        fill_batch(first, last, drawn_with_number, shape, needed);
     copy_wide_lines<true>(first, last);
+}
+
+[[gnu::noinline]] void blank_lines(int first, int last) {
+    for (int line = first; line <= last; ++line)
+        std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
+    rows_written(first, last);
 }
 
 // Keeps every write inside rows 8-231, whatever a caller asks for.
@@ -476,9 +606,7 @@ bool clamp_lines(int& first, int& last) {
 void render_lines(int first, int last) {
     if (!clamp_lines(first, last)) return;
     if ((ppu_mask & MASK_BACKGROUND) == 0) {
-        for (int line = first; line <= last; ++line)
-            std::memset(frame_buffer->rows[line], 0, FRAME_PITCH);
-        rows_written(first, last);
+        blank_lines(first, last);
         return;
     }
     refresh_palette_words();

@@ -62,8 +62,13 @@ std::uint8_t frame_end_step() {
 
 std::uint8_t scanline_hook(Cpu6502& /*cpu*/) {
     if (pause_flag.load(std::memory_order_relaxed) != 0) return REQ_NONE;
-    // The division only when the line is past the frame: this runs at every budget end.
+    // This runs at every budget end: the lines inside the frame, most of them, are told first.
     const int next = scanline + 1;
+    if (next > FRAME_START_LINE && next <= LAST_STEPPED_LINE) {
+        scanline = next;
+        return visible_line_step();
+    }
+    // The division only when the line is past the frame.
     scanline = next < LINES_PER_FRAME ? next : next % LINES_PER_FRAME;
     if (scanline == LAST_DRAWN_LINE) {
         render_lines(batch_start, LAST_DRAWN_LINE);

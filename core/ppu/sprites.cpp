@@ -12,23 +12,19 @@
 
 namespace tarnwick {
 
+std::array<std::uint64_t, FRAME_ROWS> line_sprites;
+std::array<std::uint8_t, 256> line_sprites_oam;
+int line_sprites_height = 0;
+
 namespace {
 
 constexpr std::uint8_t CTRL_SPRITE_PATTERNS = 0x08;
-constexpr std::uint8_t CTRL_TALL_SPRITES = 0x20;
 constexpr std::uint8_t SPRITE_PALETTE = 0x03;
 constexpr std::uint8_t SPRITE_BEHIND = 0x20;
 constexpr std::uint8_t SPRITE_FLIP_X = 0x40;
 constexpr std::uint8_t SPRITE_FLIP_Y = 0x80;
 constexpr int SPRITE_COUNT = 64;
 constexpr PixelWord EVERY_BYTE = 0x0101010101010101;
-
-// For each drawn line, the sprites with a row on it (bit n: entry n), as
-// the sprite table and height last seen place them. A split screen draws
-// many batches of a line or two; each then visits only its own sprites.
-std::array<std::uint64_t, 240> line_sprites;
-std::array<std::uint8_t, 256> line_sprites_oam;
-int line_sprites_height = 0;
 
 // $FF on each pixel whose bit is set in a pattern byte (bit 7 is pixel 0).
 constexpr auto pixels_of_bits = [] {
@@ -121,6 +117,9 @@ void draw_sprite(const std::uint8_t* entry, int height, std::uint32_t small_base
     }
 }
 
+}  // namespace
+
+// Apart from the test for it: most batches find the table as they left it.
 void place_sprites_on_lines(int height) {
     line_sprites.fill(0);
     for (int entry = 0; entry < SPRITE_COUNT; ++entry) {
@@ -133,24 +132,11 @@ void place_sprites_on_lines(int height) {
     line_sprites_height = height;
 }
 
-// The sprites with a row on lines first to last.
-std::uint64_t sprites_on_lines(int first, int last, int height) {
-    if (!fast_paths_enabled) return ~std::uint64_t{0};
-    if (height != line_sprites_height || std::memcmp(line_sprites_oam.data(), oam, sizeof oam) != 0)
-        place_sprites_on_lines(height);
-    std::uint64_t sprites = 0;
-    for (int line = first; line <= last; ++line)
-        sprites |= line_sprites[static_cast<std::size_t>(line)];
-    return sprites;
-}
-
-}  // namespace
-
-void draw_sprites(int first, int last) {
-    const int height = (ppu_ctrl & CTRL_TALL_SPRITES) != 0 ? 16 : 8;
+// Apart from the search, which most batches of a split screen end with.
+void draw_listed_sprites(std::uint64_t sprites, int first, int last, int height) {
     const std::uint32_t small_base = (ppu_ctrl & CTRL_SPRITE_PATTERNS) != 0 ? 0x1000 : 0;
     // Lower entries are drawn later, so sprite 0 ends up in front of all others.
-    for (std::uint64_t sprites = sprites_on_lines(first, last, height); sprites != 0;) {
+    while (sprites != 0) {
         const int entry = 63 - std::countl_zero(sprites);
         sprites &= ~(std::uint64_t{1} << entry);
         draw_sprite(&oam[entry * 4], height, small_base, first, last);

@@ -35,6 +35,8 @@ const LayerCase layer_cases[] = {
     {"PatternByte", [] { write_vram(0x0010 + 2, 0x0F); }},
     {"AttributeByte", [] { write_vram(0x23C1, 0xFF); }},
     {"BackgroundColour", [] { write_vram(0x3F05, 0x2A); }},
+    // Written in place, as a test or a debugger does: no VRAM write is counted.
+    {"BackdropInPlace", [] { vram[0x3F00] = 0x2A; }},
     {"ScrollX", [] { batch_scroll_x = 13; }},
     {"ScrollY", [] { batch_scroll_y = 21; }},
     {"NameTableBits", [] { ppu_register_write(0x2000, 0x01); }},
@@ -103,6 +105,26 @@ TEST_P(BackgroundLayerTest, NextBatchShowsTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, BackgroundLayerTest, ::testing::ValuesIn(layer_cases),
                          CaseName());
+
+// A batch over two rows of tiles whose lines hold different tiles: back at a
+// scroll that only the lower row's tiles cover, the upper row must be drawn
+// there, not copied from what its lines held under the names of before.
+TEST_F(LayerFixture, BatchOverRowsHoldingDifferentTilesDrawsWhatOneLacks) {
+    const auto batch = [](int first, int last, int scroll_x) {
+        batch_scroll_x = static_cast<std::uint8_t>(scroll_x);
+        render_lines(first, last);
+    };
+    batch(16, 23, 200);
+    write_vram(0x2400 + 2 * 32 + 1, 0x01);  // shown at scroll 200 only
+    batch(24, 31, 200);
+    batch(16, 31, 0);
+    batch(16, 31, 200);
+    const std::vector<std::uint8_t> kept = drawn_pixels();
+    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+    fast_paths_enabled = false;
+    batch(16, 31, 200);
+    EXPECT_EQ(kept, drawn_pixels());
+}
 
 // The renderer's record of changed pieces must cover every byte its
 // drawing changed since the record was last taken, whether lines are
