@@ -52,6 +52,8 @@ struct PictureMemo {
     Span across{}, down{};
     std::array<std::uint32_t, 256> colours{};
     std::vector<std::uint64_t> row_stamps;
+    // Per row, non-zero when its last comparison found nothing changed.
+    std::vector<std::uint8_t> row_repeats;
 };
 
 PictureMemo picture_memo;
@@ -258,21 +260,58 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return chunks;
 }
 
+// Four 32-bit lanes: 16 bytes, two chunks, in one comparison.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+Lanes sixteen_bytes(const std::uint8_t* at) {
+    Lanes value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Compares the first 2 * pairs chunks of a row (pairs at most 16) 16 bytes
+// at a time and brings them up to date; returns the changed ones as bits.
+// Each lane's equality lands on its chunk's bit in its own lane, so a chunk
+// is unchanged when both of its lanes hold its bit.
+[[gnu::always_inline]] inline std::uint64_t compare_pairs(const std::uint8_t* __restrict from,
+                                                          std::uint8_t* __restrict seen,
+                                                          int pairs) {
+    Lanes same{};
+#pragma GCC unroll 16
+    for (int k = 0; k < pairs; ++k) {
+        const Lanes before = sixteen_bytes(seen + 16 * k);
+        const Lanes now = sixteen_bytes(from + 16 * k);
+        std::memcpy(seen + 16 * k, &now, sizeof now);
+        const Lanes bits{1 << 2 * k, 1 << 2 * k, 2 << 2 * k, 2 << 2 * k};
+        same |= (before == now) & bits;
+    }
+    const auto unchanged = static_cast<std::uint32_t>((same[0] & same[1]) | (same[2] & same[3]));
+    return ~std::uint64_t{unchanged} & ((std::uint64_t{1} << (2 * pairs)) - 1);
+}
+
+[[gnu::always_inline]] inline std::uint64_t compare_all_pairs(const PictureRow& row, int pairs) {
+    return pairs == 16 ? compare_pairs(row.from, row.seen, 16)
+                       : compare_pairs(row.from, row.seen, pairs);
+}
+
 // The changed 8-byte chunks of a row, as bits (a last, shorter one too).
-// Once the row is known to differ, every chunk is tested without a branch
-// each, whose mispredictions would cost more than the comparisons; testing
-// blocks of chunks first saved less than it cost.
-[[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row) {
-    // Most rows repeat whole: one wide comparison settles them.
-    if (std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0) return 0;
+// Every chunk is tested without a branch each, whose mispredictions would
+// cost more than the comparisons. A row that repeated last time mostly
+// repeats again, and one wide comparison settles that sooner.
+[[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row,
+                                                        std::uint8_t& repeats) {
+    if (repeats != 0 && std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0)
+        return 0;
     const int whole = row.count / 8;
-    std::uint64_t chunks = compare_chunks(row, 0, whole);
+    const int pairs = std::min(whole / 2, 16);
+    std::uint64_t chunks = compare_all_pairs(row, pairs) | compare_chunks(row, 2 * pairs, whole);
     const int k = 8 * whole;
     const auto rest = static_cast<std::size_t>(row.count - k);
     if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
         std::memcpy(row.seen + k, row.from + k, rest);
         chunks |= std::uint64_t{1} << whole;
     }
+    repeats = chunks == 0;
     return chunks;
 }
 
@@ -313,9 +352,10 @@ constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
 
 [[gnu::always_inline]] inline std::uint64_t compare_recorded(const PictureRow& row,
                                                              std::uint64_t frame_pieces,
-                                                             int source) {
+                                                             int source,
+                                                             std::uint8_t& repeats) {
     if (frame_pieces == 0) return 0;
-    if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row);
+    if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row, repeats);
     return compare_pieces(row, picture_pieces(frame_pieces, source));
 }
 
@@ -360,6 +400,7 @@ void remember_picture(const SurfaceLock& lock, const Span& across, const Span& d
     memo.down = down;
     std::copy(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
     memo.row_stamps.resize(static_cast<std::size_t>(lock.height));
+    memo.row_repeats.assign(static_cast<std::size_t>(lock.height), 0);
     memo.valid = true;
 }
 
@@ -387,12 +428,13 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                               across.size};
         std::uint64_t& stamp = picture_memo.row_stamps[static_cast<std::size_t>(y)];
         if (known && back_surface->row_stamp(y) == stamp) {
+            std::uint8_t& repeats = picture_memo.row_repeats[static_cast<std::size_t>(y)];
             const std::uint64_t changed =
                 recorded
                     ? compare_recorded(
                           line, frame_changes.rows[static_cast<std::size_t>(down.source + row)],
-                          across.source)
-                    : compare_row(line);
+                          across.source, repeats)
+                    : compare_row(line, repeats);
             convert_changes(line, changed, convert);
         } else {
             convert(line.to, line.from, line.count);
