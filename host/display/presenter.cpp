@@ -54,6 +54,10 @@ struct PictureMemo {
     std::vector<std::uint64_t> row_stamps;
     // Per row, non-zero when its last comparison found nothing changed.
     std::vector<std::uint8_t> row_repeats;
+    // On 32-bit surfaces, the two pixels of each pair of frame bytes (index:
+    // first byte + 256 * second), and the colours they were built from.
+    std::vector<std::uint64_t> colour_pairs;
+    std::array<std::uint32_t, 256> pair_colours{};
 };
 
 PictureMemo picture_memo;
@@ -359,22 +363,35 @@ constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
     return compare_pieces(row, picture_pieces(frame_pieces, source));
 }
 
+// One whole chunk of a 2- or 4-byte format: a store per pixel takes fewer
+// steps than joining pixels into wider stores.
+template <typename Value>
+[[gnu::always_inline]] inline void convert_chunk(std::uint8_t* to, const std::uint8_t* from) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        store_little_endian(to + sizeof(Value) * i, static_cast<Value>(colour_table[from[i]]));
+}
+
 // Converts each changed chunk of a row on its own: a chunk starts on a
 // multiple of 8, so the converters' groups of 2 or 4 pixels fall as in a
 // whole row (the dropped last pixel of an odd 24-bit row included). Whole
 // chunks, nearly all of them, are converted with the length fixed. One mark
 // covers them all, as the blit copies a row's changes in one piece.
-template <typename Convert>
-void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert) {
+template <typename Convert, typename ConvertChunk>
+void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert,
+                     ConvertChunk convert_chunk, const std::uint64_t* pairs) {
     if (changed == 0) return;
-    for (std::uint64_t chunks = changed; chunks != 0; chunks &= chunks - 1) {
+    const int whole = row.count / 8;
+    const std::uint64_t whole_chunks = changed & ((std::uint64_t{1} << whole) - 1);
+    for (std::uint64_t chunks = whole_chunks; chunks != 0; chunks &= chunks - 1) {
         const int start = 8 * std::countr_zero(chunks);
-        const int count = std::min(8, row.count - start);
-        std::uint8_t* const to = row.to + static_cast<std::size_t>(start) * row.bytes;
-        if (count == 8)
-            convert(to, row.from + start, 8);
-        else
-            convert(to, row.from + start, count);
+        convert_chunk(row.to + static_cast<std::size_t>(start) * row.bytes, row.from + start,
+                      pairs);
+    }
+    if (changed != whole_chunks) {
+        const int start = 8 * whole;
+        convert(row.to + static_cast<std::size_t>(start) * row.bytes, row.from + start,
+                row.count - start);
     }
     const int first = 8 * std::countr_zero(changed);
     const int end = std::min(8 * (64 - std::countl_zero(changed)), row.count);
@@ -389,6 +406,28 @@ bool memo_holds(const SurfaceLock& lock, const Span& across, const Span& down) {
            std::equal(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
 }
 
+// Half the lookups of one per pixel; the 512 KiB are built once per set of colours.
+void build_colour_pairs() {
+    PictureMemo& memo = picture_memo;
+    if (!memo.colour_pairs.empty() &&
+        std::equal(std::begin(colour_table), std::end(colour_table), memo.pair_colours.begin()))
+        return;
+    memo.colour_pairs.resize(std::size_t{1} << 16);
+    for (std::size_t second = 0; second < 256; ++second)
+        for (std::size_t first = 0; first < 256; ++first)
+            memo.colour_pairs[first | second << 8] =
+                colour_table[first] | std::uint64_t{colour_table[second]} << 32;
+    std::copy(std::begin(colour_table), std::end(colour_table), memo.pair_colours.begin());
+}
+
+// Two pixels a lookup, a whole chunk of a 32-bit row.
+[[gnu::always_inline]] inline void convert_chunk_pairs(std::uint8_t* to, const std::uint8_t* from,
+                                                       const std::uint64_t* pairs) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2)
+        store_little_endian(to + 4 * i, pairs[from[i] | std::size_t{from[i + 1]} << 8]);
+}
+
 void remember_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
     PictureMemo& memo = picture_memo;
     memo.start = lock.start;
@@ -401,16 +440,19 @@ void remember_picture(const SurfaceLock& lock, const Span& across, const Span& d
     std::copy(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
     memo.row_stamps.resize(static_cast<std::size_t>(lock.height));
     memo.row_repeats.assign(static_cast<std::size_t>(lock.height), 0);
+    // Only the changed chunks of a known picture take pairs.
+    if (fast_paths_enabled && lock.format.bit_count == 32) build_colour_pairs();
     memo.valid = true;
 }
 
 // A row whose surface pixels are still those the previous frame left is
 // converted only where its bytes changed; any other row is converted whole.
-template <typename Convert>
+template <typename Convert, typename ConvertChunk>
 void convert_picture(const SurfaceLock& lock, const Span& across, const Span& down, int x,
-                     int bytes, Convert convert) {
+                     int bytes, Convert convert, ConvertChunk convert_chunk) {
     const bool known = fast_paths_enabled && memo_holds(lock, across, down);
     if (!known) remember_picture(lock, across, down);
+    const std::uint64_t* const pairs = picture_memo.colour_pairs.data();
     const bool recorded = known && frame_changes.recorded;
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
@@ -435,7 +477,7 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                           line, frame_changes.rows[static_cast<std::size_t>(down.source + row)],
                           across.source, repeats)
                     : compare_row(line, repeats);
-            convert_changes(line, changed, convert);
+            convert_changes(line, changed, convert, convert_chunk, pairs);
         } else {
             convert(line.to, line.from, line.count);
             std::memcpy(line.seen, line.from, static_cast<std::size_t>(line.count));
@@ -472,28 +514,44 @@ void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down)
     const int bytes = static_cast<int>(lock.format.bit_count / 8);
     switch (bytes) {
         case 2:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_16(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_16(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_chunk<std::uint16_t>(to, from);
+                });
             break;
         case 3:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_24(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_24(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_row_24(to, from, 8);
+                });
             break;
         case 4:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_32(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_32(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t* pairs) {
+                    convert_chunk_pairs(to, from, pairs);
+                });
             break;
         default:
-            convert_picture(lock, across, down, x, bytes,
-                            [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_other(to, from, count, bytes);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_other(to, from, count, bytes);
+                },
+                [bytes](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_row_other(to, from, 8, bytes);
+                });
     }
 }
 
