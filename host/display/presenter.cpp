@@ -13,6 +13,7 @@
 
 #include "core/seam.h"
 #include "host/display/display.h"
+#include "host/display/row_compare.h"
 #include "platform/clock.h"
 
 namespace tarnwick {
@@ -264,38 +265,11 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return chunks;
 }
 
-// Four 32-bit lanes: 16 bytes, two chunks, in one comparison.
-using Lanes = std::int32_t __attribute__((vector_size(16)));
-
-Lanes sixteen_bytes(const std::uint8_t* at) {
-    Lanes value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-// Compares the first 2 * pairs chunks of a row (pairs at most 16) 16 bytes
-// at a time and brings them up to date; returns the changed ones as bits.
-// Each lane's equality lands on its chunk's bit in its own lane, so a chunk
-// is unchanged when both of its lanes hold its bit.
-[[gnu::always_inline]] inline std::uint64_t compare_pairs(const std::uint8_t* __restrict from,
-                                                          std::uint8_t* __restrict seen,
-                                                          int pairs) {
-    Lanes same{};
-#pragma GCC unroll 16
-    for (int k = 0; k < pairs; ++k) {
-        const Lanes before = sixteen_bytes(seen + 16 * k);
-        const Lanes now = sixteen_bytes(from + 16 * k);
-        std::memcpy(seen + 16 * k, &now, sizeof now);
-        const Lanes bits{1 << 2 * k, 1 << 2 * k, 2 << 2 * k, 2 << 2 * k};
-        same |= (before == now) & bits;
-    }
-    const auto unchanged = static_cast<std::uint32_t>((same[0] & same[1]) | (same[2] & same[3]));
-    return ~std::uint64_t{unchanged} & ((std::uint64_t{1} << (2 * pairs)) - 1);
-}
-
+// A whole row of 32 chunks, nearly every row compared, by the chosen
+// variant; the 16-byte steps inline for any other width.
 [[gnu::always_inline]] inline std::uint64_t compare_all_pairs(const PictureRow& row, int pairs) {
-    return pairs == 16 ? compare_pairs(row.from, row.seen, 16)
-                       : compare_pairs(row.from, row.seen, pairs);
+    return pairs == 16 ? compare_32_chunks(row.from, row.seen)
+                       : compare_chunks_in_lanes<Lanes16>(row.from, row.seen, pairs);
 }
 
 // The changed 8-byte chunks of a row, as bits (a last, shorter one too).
@@ -355,8 +329,7 @@ std::uint64_t picture_pieces(std::uint64_t frame_pieces, int source) {
 constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
 
 [[gnu::always_inline]] inline std::uint64_t compare_recorded(const PictureRow& row,
-                                                             std::uint64_t frame_pieces,
-                                                             int source,
+                                                             std::uint64_t frame_pieces, int source,
                                                              std::uint8_t& repeats) {
     if (frame_pieces == 0) return 0;
     if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row, repeats);

@@ -177,6 +177,12 @@ TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecord) {
 }
 
 // A picture whose columns start off the record's 8-byte pieces.
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWidestRowComparison) {
+    row_compare_select(processor_has_avx2());
+    frame_changes_begin();
+    present_many_frames(GetParam());
+}
+
 TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecordOffPieces) {
     frame_changes_begin();
     source_column = 11;
@@ -202,7 +208,7 @@ void IncrementalPresent::present_spots(int bits, bool narrow) {
             frame->rows[row][column] = std::uint8_t((row + column * 5) % 192);
     const Spot wide_spots[] = {{0, 1},   {1, 1},   {4, 1},   {7, 1},    {8, 8},
                                {255, 1}, {248, 8}, {0, 256}, {120, 16}, {15, 2}};
-    const Spot narrow_spots[] = {{0, 1},   {239, 1}, {240, 8},  {247, 1},
+    const Spot narrow_spots[] = {{0, 1},   {239, 1}, {240, 8}, {247, 1},
                                  {248, 1}, {249, 1}, {232, 18}};
     const auto spots =
         narrow ? std::span<const Spot>(narrow_spots) : std::span<const Spot>(wide_spots);
@@ -226,15 +232,22 @@ void IncrementalPresent::present_spots(int bits, bool narrow) {
     }
 }
 
+// With each variant of the row comparison this processor runs.
 TEST_P(IncrementalPresent, ShowsEachChangedSpot) {
-    present_spots(GetParam(), false);
-    present_spots(GetParam(), true);
+    for (const bool avx2 : {false, processor_has_avx2()}) {
+        row_compare_select(avx2);
+        present_spots(GetParam(), false);
+        present_spots(GetParam(), true);
+    }
 }
 
 TEST_P(IncrementalPresent, ShowsEachChangedSpotWithTheWritersRecord) {
     frame_changes_begin();
-    present_spots(GetParam(), false);
-    present_spots(GetParam(), true);
+    for (const bool avx2 : {false, processor_has_avx2()}) {
+        row_compare_select(avx2);
+        present_spots(GetParam(), false);
+        present_spots(GetParam(), true);
+    }
 }
 
 // Colours changed by hand reach the changed chunks too, not only whole rows.
