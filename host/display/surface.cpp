@@ -205,16 +205,20 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
                 cut.left - destination.left,
                 cut.left,
                 cut.right - cut.left};
+    const std::uint8_t* const source_bytes = source.pixels_.data();
+    std::uint8_t* const target_bytes = pixels_.bytes();
+    // Most rows of a changes-only blit have nothing recorded: they cost one test each.
+    const std::uint32_t* const source_groups = source.pixels_.groups();
     for (int y = cut.top; y < cut.bottom; ++y) {
         const int source_y = y - destination.top;
-        row.source = source.pixels_.data() + static_cast<std::size_t>(source_y) * source.pitch_;
-        row.target = pixels_.bytes() + static_cast<std::size_t>(y) * pitch_;
+        const std::uint32_t groups = source_groups[source_y];
+        if (changes_only && groups == 0) continue;
+        row.source = source_bytes + static_cast<std::size_t>(source_y) * source.pitch_;
+        row.target = target_bytes + static_cast<std::size_t>(y) * pitch_;
         if (!changes_only) {
             copy_whole(row);
             continue;
         }
-        const std::uint32_t groups = source.pixels_.row_groups(source_y);
-        if (groups == 0) continue;
         const auto [left, right] = copy_groups(row, groups, shift);
         pixels_.record_row(y, left, right, stamp);
     }

@@ -99,6 +99,8 @@ class PixelStore {
 
     std::uint64_t row_stamp(int y) const { return row_stamps_[static_cast<std::size_t>(y)]; }
     std::uint32_t row_groups(int y) const { return row_groups_[static_cast<std::size_t>(y)]; }
+    // Every row's groups, row_groups(y) at index y.
+    const std::uint32_t* groups() const { return row_groups_.data(); }
     // A row has 32 groups of 1 << group_shift() columns.
     int group_shift() const { return group_shift_; }
     std::uint64_t last_stamp() const { return last_stamp_; }
