@@ -427,12 +427,14 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
     if (!known) remember_picture(lock, across, down);
     const std::uint64_t* const pairs = picture_memo.colour_pairs.data();
     const bool recorded = known && frame_changes.recorded;
+    // Held here: the writes through the row pointers could reach any of them.
+    const std::uint64_t* const surface_stamps = back_surface->row_stamps();
+    const std::uint64_t* const memo_stamps = picture_memo.row_stamps.data();
+    const std::uint64_t* const changes = frame_changes.rows.data() + down.source;
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
         // Most rows of most frames: nothing drawn there, nothing written over the surface row.
-        if (recorded && frame_changes.rows[static_cast<std::size_t>(down.source + row)] == 0 &&
-            back_surface->row_stamp(y) == picture_memo.row_stamps[static_cast<std::size_t>(y)])
-            continue;
+        if (recorded && changes[row] == 0 && surface_stamps[y] == memo_stamps[y]) continue;
         const PictureRow line{y,
                               x,
                               bytes,
