@@ -244,6 +244,7 @@ struct PictureRow {
     const std::uint8_t* from;  // the frame bytes
     std::uint8_t* seen;        // the same bytes as last converted
     int count;
+    int whole;  // whole 8-byte chunks in count
 };
 
 std::uint64_t eight_bytes(const std::uint8_t* at) {
@@ -280,7 +281,7 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
                                                         std::uint8_t& repeats) {
     if (repeats != 0 && std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0)
         return 0;
-    const int whole = row.count / 8;
+    const int whole = row.whole;
     const int pairs = std::min(whole / 2, 16);
     std::uint64_t chunks = compare_all_pairs(row, pairs) | compare_chunks(row, 2 * pairs, whole);
     const int k = 8 * whole;
@@ -297,7 +298,7 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
 // changed; the others still hold what was last converted.
 [[gnu::always_inline]] inline std::uint64_t compare_pieces(const PictureRow& row,
                                                            std::uint64_t pieces) {
-    const int whole = row.count / 8;
+    const int whole = row.whole;
     std::uint64_t chunks = 0;
     for (std::uint64_t left = pieces & ((std::uint64_t{1} << whole) - 1); left != 0;
          left &= left - 1) {
@@ -354,12 +355,12 @@ template <typename Convert, typename ConvertChunk>
 void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert,
                      ConvertChunk convert_chunk, const std::uint64_t* pairs) {
     if (changed == 0) return;
-    const int whole = row.count / 8;
+    const int whole = row.whole;
     const std::uint64_t whole_chunks = changed & ((std::uint64_t{1} << whole) - 1);
     for (std::uint64_t chunks = whole_chunks; chunks != 0; chunks &= chunks - 1) {
-        const int start = 8 * std::countr_zero(chunks);
-        convert_chunk(row.to + static_cast<std::size_t>(start) * row.bytes, row.from + start,
-                      pairs);
+        // Unsigned all the way: no widening of the chunk's place on each pass.
+        const std::size_t start = 8 * static_cast<unsigned>(std::countr_zero(chunks));
+        convert_chunk(row.to + start * static_cast<unsigned>(row.bytes), row.from + start, pairs);
     }
     if (changed != whole_chunks) {
         const int start = 8 * whole;
@@ -442,7 +443,8 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                                   static_cast<std::size_t>(x) * bytes,
                               frame_buffer->rows[down.source + row] + across.source,
                               shown_frame.rows[down.source + row] + across.source,
-                              across.size};
+                              across.size,
+                              across.size / 8};
         std::uint64_t& stamp = picture_memo.row_stamps[static_cast<std::size_t>(y)];
         if (known && back_surface->row_stamp(y) == stamp) {
             std::uint8_t& repeats = picture_memo.row_repeats[static_cast<std::size_t>(y)];
