@@ -266,11 +266,20 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return chunks;
 }
 
-// A whole row of 32 chunks, nearly every row compared, by the chosen
-// variant; the 16-byte steps inline for any other width.
-[[gnu::always_inline]] inline std::uint64_t compare_all_pairs(const PictureRow& row, int pairs) {
-    return pairs == 16 ? compare_32_chunks(row.from, row.seen)
-                       : compare_chunks_in_lanes<Lanes16>(row.from, row.seen, pairs);
+// Any other width than the usual 256: 16 bytes a step, then the chunks and
+// bytes left.
+[[gnu::always_inline]] inline std::uint64_t compare_other_row(const PictureRow& row) {
+    const int whole = row.whole;
+    const int pairs = std::min(whole / 2, 16);
+    std::uint64_t chunks = compare_chunks_in_lanes<Lanes16>(row.from, row.seen, pairs) |
+                           compare_chunks(row, 2 * pairs, whole);
+    const int k = 8 * whole;
+    const auto rest = static_cast<std::size_t>(row.count - k);
+    if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
+        std::memcpy(row.seen + k, row.from + k, rest);
+        chunks |= std::uint64_t{1} << whole;
+    }
+    return chunks;
 }
 
 // The changed 8-byte chunks of a row, as bits (a last, shorter one too).
@@ -281,15 +290,9 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
                                                         std::uint8_t& repeats) {
     if (repeats != 0 && std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0)
         return 0;
-    const int whole = row.whole;
-    const int pairs = std::min(whole / 2, 16);
-    std::uint64_t chunks = compare_all_pairs(row, pairs) | compare_chunks(row, 2 * pairs, whole);
-    const int k = 8 * whole;
-    const auto rest = static_cast<std::size_t>(row.count - k);
-    if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
-        std::memcpy(row.seen + k, row.from + k, rest);
-        chunks |= std::uint64_t{1} << whole;
-    }
+    // Nearly every row compared: 32 chunks, by the chosen variant.
+    const std::uint64_t chunks =
+        row.count == 256 ? compare_32_chunks(row.from, row.seen) : compare_other_row(row);
     repeats = chunks == 0;
     return chunks;
 }
