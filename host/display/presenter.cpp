@@ -59,6 +59,8 @@ struct PictureMemo {
     // first byte + 256 * second), and the colours they were built from.
     std::vector<std::uint64_t> colour_pairs;
     std::array<std::uint32_t, 256> pair_colours{};
+    // The pairs hold `colours`; they are built only where the shortcuts run.
+    bool pairs_ready = false;
 };
 
 PictureMemo picture_memo;
@@ -375,11 +377,15 @@ void convert_changes(const PictureRow& row, std::uint64_t changed, Convert conve
     back_surface->mark_row(row.y, row.x + first, row.x + end);
 }
 
+// 4-byte pixels: the changed chunks are converted through the colour pairs.
+bool takes_pairs(const PixelFormat& format) { return format.bit_count / 8 == 4; }
+
 bool memo_holds(const SurfaceLock& lock, const Span& across, const Span& down) {
     const PictureMemo& memo = picture_memo;
-    return memo.valid && memo.start == lock.start && memo.width == lock.width &&
-           memo.height == lock.height && memo.pitch == lock.pitch && memo.format == lock.format &&
-           memo.across == across && memo.down == down &&
+    return memo.valid && (memo.pairs_ready || !takes_pairs(lock.format)) &&
+           memo.start == lock.start && memo.width == lock.width && memo.height == lock.height &&
+           memo.pitch == lock.pitch && memo.format == lock.format && memo.across == across &&
+           memo.down == down &&
            std::equal(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
 }
 
@@ -418,7 +424,8 @@ void remember_picture(const SurfaceLock& lock, const Span& across, const Span& d
     memo.row_stamps.resize(static_cast<std::size_t>(lock.height));
     memo.row_repeats.assign(static_cast<std::size_t>(lock.height), 0);
     // Only the changed chunks of a known picture take pairs.
-    if (fast_paths_enabled && lock.format.bit_count == 32) build_colour_pairs();
+    memo.pairs_ready = fast_paths_enabled && takes_pairs(lock.format);
+    if (memo.pairs_ready) build_colour_pairs();
     memo.valid = true;
 }
 

@@ -269,6 +269,24 @@ TEST_P(IncrementalPresent, ChangedChunksTakeTheCurrentColours) {
     expect_window_shows_back(0);
 }
 
+// The plain path leaves nothing the shortcuts could take as theirs.
+TEST_P(IncrementalPresent, ChangedChunksAfterThePlainPathRan) {
+    frame_changes_begin();
+    open_window(GetParam());
+    fill_frame(0x21);
+    fast_paths_enabled = false;
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    fast_paths_enabled = true;
+    for (const int column : {0, 9, 255}) {
+        frame->rows[50][SOURCE_START + column] = 0x16;
+        wrote(50, SOURCE_START + column, 1);
+    }
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    expect_picture(0);
+    expect_window_shows_back(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, IncrementalPresent, ::testing::Values(8, 15, 16, 24, 32),
                          [](const auto& depth) { return std::to_string(depth.param) + "Bits"; });
 
