@@ -459,11 +459,8 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
         if (known && back_surface->row_stamp(y) == stamp) {
             std::uint8_t& repeats = picture_memo.row_repeats[static_cast<std::size_t>(y)];
             const std::uint64_t changed =
-                recorded
-                    ? compare_recorded(
-                          line, frame_changes.rows[static_cast<std::size_t>(down.source + row)],
-                          across.source, repeats)
-                    : compare_row(line, repeats);
+                recorded ? compare_recorded(line, changes[row], across.source, repeats)
+                         : compare_row(line, repeats);
             convert_changes(line, changed, convert, convert_chunk, pairs);
         } else {
             convert(line.to, line.from, line.count);
