@@ -13,6 +13,7 @@
 
 #include "core/seam.h"
 #include "host/display/display.h"
+#include "host/display/row_compare.h"
 #include "platform/clock.h"
 
 namespace tarnwick {
@@ -52,6 +53,14 @@ struct PictureMemo {
     Span across{}, down{};
     std::array<std::uint32_t, 256> colours{};
     std::vector<std::uint64_t> row_stamps;
+    // Per row, non-zero when its last comparison found nothing changed.
+    std::vector<std::uint8_t> row_repeats;
+    // On 32-bit surfaces, the two pixels of each pair of frame bytes (index:
+    // first byte + 256 * second), and the colours they were built from.
+    std::vector<std::uint64_t> colour_pairs;
+    std::array<std::uint32_t, 256> pair_colours{};
+    // The pairs hold `colours`; they are built only where the shortcuts run.
+    bool pairs_ready = false;
 };
 
 PictureMemo picture_memo;
@@ -237,6 +246,7 @@ struct PictureRow {
     const std::uint8_t* from;  // the frame bytes
     std::uint8_t* seen;        // the same bytes as last converted
     int count;
+    int whole;  // whole 8-byte chunks in count
 };
 
 std::uint64_t eight_bytes(const std::uint8_t* at) {
@@ -258,15 +268,13 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return chunks;
 }
 
-// The changed 8-byte chunks of a row, as bits (a last, shorter one too).
-// Once the row is known to differ, every chunk is tested without a branch
-// each, whose mispredictions would cost more than the comparisons; testing
-// blocks of chunks first saved less than it cost.
-[[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row) {
-    // Most rows repeat whole: one wide comparison settles them.
-    if (std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0) return 0;
-    const int whole = row.count / 8;
-    std::uint64_t chunks = compare_chunks(row, 0, whole);
+// Any other width than the usual 256: 16 bytes a step, then the chunks and
+// bytes left.
+[[gnu::always_inline]] inline std::uint64_t compare_other_row(const PictureRow& row) {
+    const int whole = row.whole;
+    const int pairs = std::min(whole / 2, 16);
+    std::uint64_t chunks = compare_chunks_in_lanes<Lanes16>(row.from, row.seen, pairs) |
+                           compare_chunks(row, 2 * pairs, whole);
     const int k = 8 * whole;
     const auto rest = static_cast<std::size_t>(row.count - k);
     if (rest != 0 && std::memcmp(row.from + k, row.seen + k, rest) != 0) {
@@ -276,11 +284,26 @@ std::uint64_t eight_bytes(const std::uint8_t* at) {
     return chunks;
 }
 
+// The changed 8-byte chunks of a row, as bits (a last, shorter one too).
+// Every chunk is tested without a branch each, whose mispredictions would
+// cost more than the comparisons. A row that repeated last time mostly
+// repeats again, and one wide comparison settles that sooner.
+[[gnu::always_inline]] inline std::uint64_t compare_row(const PictureRow& row,
+                                                        std::uint8_t& repeats) {
+    if (repeats != 0 && std::memcmp(row.from, row.seen, static_cast<std::size_t>(row.count)) == 0)
+        return 0;
+    // Nearly every row compared: 32 chunks, by the chosen variant.
+    const std::uint64_t chunks =
+        row.count == 256 ? compare_32_chunks(row.from, row.seen) : compare_other_row(row);
+    repeats = chunks == 0;
+    return chunks;
+}
+
 // Compares only the given chunks of a row, those the renderer may have
 // changed; the others still hold what was last converted.
 [[gnu::always_inline]] inline std::uint64_t compare_pieces(const PictureRow& row,
                                                            std::uint64_t pieces) {
-    const int whole = row.count / 8;
+    const int whole = row.whole;
     std::uint64_t chunks = 0;
     for (std::uint64_t left = pieces & ((std::uint64_t{1} << whole) - 1); left != 0;
          left &= left - 1) {
@@ -312,11 +335,20 @@ std::uint64_t picture_pieces(std::uint64_t frame_pieces, int source) {
 constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
 
 [[gnu::always_inline]] inline std::uint64_t compare_recorded(const PictureRow& row,
-                                                             std::uint64_t frame_pieces,
-                                                             int source) {
+                                                             std::uint64_t frame_pieces, int source,
+                                                             std::uint8_t& repeats) {
     if (frame_pieces == 0) return 0;
-    if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row);
+    if ((frame_pieces & WHOLE_LINE_PIECES) == WHOLE_LINE_PIECES) return compare_row(row, repeats);
     return compare_pieces(row, picture_pieces(frame_pieces, source));
+}
+
+// One whole chunk of a 2- or 4-byte format: a store per pixel takes fewer
+// steps than joining pixels into wider stores.
+template <typename Value>
+[[gnu::always_inline]] inline void convert_chunk(std::uint8_t* to, const std::uint8_t* from) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        store_little_endian(to + sizeof(Value) * i, static_cast<Value>(colour_table[from[i]]));
 }
 
 // Converts each changed chunk of a row on its own: a chunk starts on a
@@ -324,29 +356,59 @@ constexpr std::uint64_t WHOLE_LINE_PIECES = ((std::uint64_t{1} << 32) - 1) << 1;
 // whole row (the dropped last pixel of an odd 24-bit row included). Whole
 // chunks, nearly all of them, are converted with the length fixed. One mark
 // covers them all, as the blit copies a row's changes in one piece.
-template <typename Convert>
-void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert) {
+template <typename Convert, typename ConvertChunk>
+void convert_changes(const PictureRow& row, std::uint64_t changed, Convert convert,
+                     ConvertChunk convert_chunk, const std::uint64_t* pairs) {
     if (changed == 0) return;
-    for (std::uint64_t chunks = changed; chunks != 0; chunks &= chunks - 1) {
-        const int start = 8 * std::countr_zero(chunks);
-        const int count = std::min(8, row.count - start);
-        std::uint8_t* const to = row.to + static_cast<std::size_t>(start) * row.bytes;
-        if (count == 8)
-            convert(to, row.from + start, 8);
-        else
-            convert(to, row.from + start, count);
+    const int whole = row.whole;
+    const std::uint64_t whole_chunks = changed & ((std::uint64_t{1} << whole) - 1);
+    for (std::uint64_t chunks = whole_chunks; chunks != 0; chunks &= chunks - 1) {
+        // Unsigned all the way: no widening of the chunk's place on each pass.
+        const std::size_t start = 8 * static_cast<unsigned>(std::countr_zero(chunks));
+        convert_chunk(row.to + start * static_cast<unsigned>(row.bytes), row.from + start, pairs);
+    }
+    if (changed != whole_chunks) {
+        const int start = 8 * whole;
+        convert(row.to + static_cast<std::size_t>(start) * row.bytes, row.from + start,
+                row.count - start);
     }
     const int first = 8 * std::countr_zero(changed);
     const int end = std::min(8 * (64 - std::countl_zero(changed)), row.count);
     back_surface->mark_row(row.y, row.x + first, row.x + end);
 }
 
+// 4-byte pixels: the changed chunks are converted through the colour pairs.
+bool takes_pairs(const PixelFormat& format) { return format.bit_count / 8 == 4; }
+
 bool memo_holds(const SurfaceLock& lock, const Span& across, const Span& down) {
     const PictureMemo& memo = picture_memo;
-    return memo.valid && memo.start == lock.start && memo.width == lock.width &&
-           memo.height == lock.height && memo.pitch == lock.pitch && memo.format == lock.format &&
-           memo.across == across && memo.down == down &&
+    return memo.valid && (memo.pairs_ready || !takes_pairs(lock.format)) &&
+           memo.start == lock.start && memo.width == lock.width && memo.height == lock.height &&
+           memo.pitch == lock.pitch && memo.format == lock.format && memo.across == across &&
+           memo.down == down &&
            std::equal(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
+}
+
+// Half the lookups of one per pixel; the 512 KiB are built once per set of colours.
+void build_colour_pairs() {
+    PictureMemo& memo = picture_memo;
+    if (!memo.colour_pairs.empty() &&
+        std::equal(std::begin(colour_table), std::end(colour_table), memo.pair_colours.begin()))
+        return;
+    memo.colour_pairs.resize(std::size_t{1} << 16);
+    for (std::size_t second = 0; second < 256; ++second)
+        for (std::size_t first = 0; first < 256; ++first)
+            memo.colour_pairs[first | second << 8] =
+                colour_table[first] | std::uint64_t{colour_table[second]} << 32;
+    std::copy(std::begin(colour_table), std::end(colour_table), memo.pair_colours.begin());
+}
+
+// Two pixels a lookup, a whole chunk of a 32-bit row.
+[[gnu::always_inline]] inline void convert_chunk_pairs(std::uint8_t* to, const std::uint8_t* from,
+                                                       const std::uint64_t* pairs) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2)
+        store_little_endian(to + 4 * i, pairs[from[i] | std::size_t{from[i + 1]} << 8]);
 }
 
 void remember_picture(const SurfaceLock& lock, const Span& across, const Span& down) {
@@ -360,23 +422,30 @@ void remember_picture(const SurfaceLock& lock, const Span& across, const Span& d
     memo.down = down;
     std::copy(std::begin(colour_table), std::end(colour_table), memo.colours.begin());
     memo.row_stamps.resize(static_cast<std::size_t>(lock.height));
+    memo.row_repeats.assign(static_cast<std::size_t>(lock.height), 0);
+    // Only the changed chunks of a known picture take pairs.
+    memo.pairs_ready = fast_paths_enabled && takes_pairs(lock.format);
+    if (memo.pairs_ready) build_colour_pairs();
     memo.valid = true;
 }
 
 // A row whose surface pixels are still those the previous frame left is
 // converted only where its bytes changed; any other row is converted whole.
-template <typename Convert>
+template <typename Convert, typename ConvertChunk>
 void convert_picture(const SurfaceLock& lock, const Span& across, const Span& down, int x,
-                     int bytes, Convert convert) {
+                     int bytes, Convert convert, ConvertChunk convert_chunk) {
     const bool known = fast_paths_enabled && memo_holds(lock, across, down);
     if (!known) remember_picture(lock, across, down);
+    const std::uint64_t* const pairs = picture_memo.colour_pairs.data();
     const bool recorded = known && frame_changes.recorded;
+    // Held here: the writes through the row pointers could reach any of them.
+    const std::uint64_t* const surface_stamps = back_surface->row_stamps();
+    const std::uint64_t* const memo_stamps = picture_memo.row_stamps.data();
+    const std::uint64_t* const changes = frame_changes.rows.data() + down.source;
     for (int row = 0; row < down.size; ++row) {
         const int y = down.offset + row;
         // Most rows of most frames: nothing drawn there, nothing written over the surface row.
-        if (recorded && frame_changes.rows[static_cast<std::size_t>(down.source + row)] == 0 &&
-            back_surface->row_stamp(y) == picture_memo.row_stamps[static_cast<std::size_t>(y)])
-            continue;
+        if (recorded && changes[row] == 0 && surface_stamps[y] == memo_stamps[y]) continue;
         const PictureRow line{y,
                               x,
                               bytes,
@@ -384,16 +453,15 @@ void convert_picture(const SurfaceLock& lock, const Span& across, const Span& do
                                   static_cast<std::size_t>(x) * bytes,
                               frame_buffer->rows[down.source + row] + across.source,
                               shown_frame.rows[down.source + row] + across.source,
-                              across.size};
+                              across.size,
+                              across.size / 8};
         std::uint64_t& stamp = picture_memo.row_stamps[static_cast<std::size_t>(y)];
         if (known && back_surface->row_stamp(y) == stamp) {
+            std::uint8_t& repeats = picture_memo.row_repeats[static_cast<std::size_t>(y)];
             const std::uint64_t changed =
-                recorded
-                    ? compare_recorded(
-                          line, frame_changes.rows[static_cast<std::size_t>(down.source + row)],
-                          across.source)
-                    : compare_row(line);
-            convert_changes(line, changed, convert);
+                recorded ? compare_recorded(line, changes[row], across.source, repeats)
+                         : compare_row(line, repeats);
+            convert_changes(line, changed, convert, convert_chunk, pairs);
         } else {
             convert(line.to, line.from, line.count);
             std::memcpy(line.seen, line.from, static_cast<std::size_t>(line.count));
@@ -430,28 +498,44 @@ void copy_picture(const SurfaceLock& lock, const Span& across, const Span& down)
     const int bytes = static_cast<int>(lock.format.bit_count / 8);
     switch (bytes) {
         case 2:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_16(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_16(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_chunk<std::uint16_t>(to, from);
+                });
             break;
         case 3:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_24(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_24(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_row_24(to, from, 8);
+                });
             break;
         case 4:
-            convert_picture(lock, across, down, x, bytes,
-                            [](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_32(to, from, count);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_32(to, from, count);
+                },
+                [](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t* pairs) {
+                    convert_chunk_pairs(to, from, pairs);
+                });
             break;
         default:
-            convert_picture(lock, across, down, x, bytes,
-                            [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
-                                convert_row_other(to, from, count, bytes);
-                            });
+            convert_picture(
+                lock, across, down, x, bytes,
+                [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
+                    convert_row_other(to, from, count, bytes);
+                },
+                [bytes](std::uint8_t* to, const std::uint8_t* from, const std::uint64_t*) {
+                    convert_row_other(to, from, 8, bytes);
+                });
     }
 }
 

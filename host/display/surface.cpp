@@ -205,20 +205,31 @@ bool Surface::blit_from(const Surface& source, const Rect& destination) {
                 cut.left - destination.left,
                 cut.left,
                 cut.right - cut.left};
-    for (int y = cut.top; y < cut.bottom; ++y) {
-        const int source_y = y - destination.top;
-        row.source = source.pixels_.data() + static_cast<std::size_t>(source_y) * source.pitch_;
-        row.target = pixels_.bytes() + static_cast<std::size_t>(y) * pitch_;
-        if (!changes_only) {
-            copy_whole(row);
-            continue;
+    const std::uint8_t* const source_bytes = source.pixels_.data();
+    std::uint8_t* const target_bytes = pixels_.bytes();
+    // Held in hand: the copies could reach anything behind a reference.
+    const int top = destination.top, source_pitch = source.pitch_;
+    const auto row_at = [&](int y) {
+        row.source = source_bytes + static_cast<std::size_t>(y - top) * source_pitch;
+        row.target = target_bytes + static_cast<std::size_t>(y) * pitch_;
+    };
+    if (changes_only) {
+        // Most rows have nothing recorded: they cost one test each.
+        const std::uint32_t* const source_groups = source.pixels_.groups();
+        for (int y = cut.top; y < cut.bottom; ++y) {
+            const std::uint32_t groups = source_groups[y - top];
+            if (groups == 0) continue;
+            row_at(y);
+            const auto [left, right] = copy_groups(row, groups, shift);
+            pixels_.record_row(y, left, right, stamp);
         }
-        const std::uint32_t groups = source.pixels_.row_groups(source_y);
-        if (groups == 0) continue;
-        const auto [left, right] = copy_groups(row, groups, shift);
-        pixels_.record_row(y, left, right, stamp);
+    } else {
+        for (int y = cut.top; y < cut.bottom; ++y) {
+            row_at(y);
+            copy_whole(row);
+        }
+        pixels_.record_area(cut, stamp);
     }
-    if (!changes_only) pixels_.record_area(cut, stamp);
     source.pixels_.take_groups(stamp);
     blit_memo_ = {stamp, destination, pixels_.last_stamp()};
     return true;

@@ -98,7 +98,10 @@ class PixelStore {
     void note_write(std::uint64_t stamp) { last_stamp_ = stamp; }
 
     std::uint64_t row_stamp(int y) const { return row_stamps_[static_cast<std::size_t>(y)]; }
+    const std::uint64_t* row_stamps() const { return row_stamps_.data(); }
     std::uint32_t row_groups(int y) const { return row_groups_[static_cast<std::size_t>(y)]; }
+    // Every row's groups, row_groups(y) at index y.
+    const std::uint32_t* groups() const { return row_groups_.data(); }
     // A row has 32 groups of 1 << group_shift() columns.
     int group_shift() const { return group_shift_; }
     std::uint64_t last_stamp() const { return last_stamp_; }
@@ -138,6 +141,8 @@ class Surface {
     void mark_row(int y, int left, int right) { pixels_.record_row(y, left, right, lock_stamp_); }
     // Changes whenever row y is written.
     std::uint64_t row_stamp(int y) const { return pixels_.row_stamp(y); }
+    // Every row's stamp, row_stamp(y) at index y.
+    const std::uint64_t* row_stamps() const { return pixels_.row_stamps(); }
     bool is_lost() const { return lost_; }
     // The screen backend (or a test) loses it; an unrestorable one stays lost.
     void set_lost(bool restorable = true);

@@ -11,6 +11,7 @@
 #include "host/display/display.h"
 #include "host/display/headless_screen.h"
 #include "host/display/presenter.h"
+#include "host/display/row_compare.h"
 #include "platform/clock.h"
 
 namespace tarnwick::test {
@@ -46,6 +47,7 @@ class DisplayFixture : public ::testing::Test {
         palette_record = {};
         window_palette.reset();
         copy_blocks_select(false);
+        row_compare_select(false);
         fake_now = 100000;
         fake_reads = 0;
         set_clock_source(fake_clock);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <span>
 
 #include "tests/display/display_fixture.h"
 
@@ -129,7 +130,7 @@ class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInt
         const Surface& shown = full_screen.load() != 0 ? *primary_surface : *back_surface;
         const bool palettized = (shown.format().flags & DDPF_PALETTEINDEXED8) != 0;
         const int bytes = bytes_per_pixel(shown.format());
-        const Span x = place(shown.width(), PICTURE_WIDTH, source_column),
+        const Span x = place(shown.width(), picture_width, source_column),
                    y = place(shown.height(), PICTURE_HEIGHT);
         const int left = palettized ? x.offset : (x.offset & ~1);
         const int columns = palettized ? x.size / 8 * 8 : (bytes == 3 ? x.size / 2 * 2 : x.size);
@@ -158,9 +159,12 @@ class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInt
                 << "iteration " << iteration << ": window row " << line;
     }
 
+    void present_spots(int bits, bool narrow);
+
     std::mt19937 engine{12345};
-    // The frame-buffer column the picture starts at.
+    // The frame-buffer column the picture starts at, and its width.
     int source_column = SOURCE_START;
+    int picture_width = PICTURE_WIDTH;
 };
 
 TEST_P(IncrementalPresent, LeavesWhatAFullPresentWould) { present_many_frames(GetParam()); }
@@ -173,10 +177,114 @@ TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecord) {
 }
 
 // A picture whose columns start off the record's 8-byte pieces.
+TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWidestRowComparison) {
+    row_compare_select(processor_has_avx2());
+    frame_changes_begin();
+    present_many_frames(GetParam());
+}
+
 TEST_P(IncrementalPresent, LeavesWhatAFullPresentWouldWithTheWritersRecordOffPieces) {
     frame_changes_begin();
     source_column = 11;
     present_many_frames(GetParam());
+}
+
+// One changed spot at a time, in each place a row's comparison and
+// conversion treat on their own: the first and last chunk, each half of a
+// chunk, each pixel of a pair, and in a narrower picture its last whole
+// chunk and short end. Each spot is changed on a row that repeated, then
+// changed back on the row that just changed.
+struct Spot {
+    int column, count;  // picture columns
+};
+
+void IncrementalPresent::present_spots(int bits, bool narrow) {
+    open_window(bits);
+    source_column = narrow ? 11 : SOURCE_START;
+    picture_width = narrow ? 250 : PICTURE_WIDTH;
+    const Span x = place(320, picture_width, source_column), y = place(240, PICTURE_HEIGHT);
+    for (int row = 0; row < FRAME_ROWS; ++row)
+        for (int column = 0; column < FRAME_PITCH; ++column)
+            frame->rows[row][column] = std::uint8_t((row + column * 5) % 192);
+    const Spot wide_spots[] = {{0, 1},   {1, 1},   {4, 1},   {7, 1},    {8, 8},
+                               {255, 1}, {248, 8}, {0, 256}, {120, 16}, {15, 2}};
+    const Spot narrow_spots[] = {{0, 1},   {239, 1}, {240, 8}, {247, 1},
+                                 {248, 1}, {249, 1}, {232, 18}};
+    const auto spots =
+        narrow ? std::span<const Spot>(narrow_spots) : std::span<const Spot>(wide_spots);
+    const auto show = [&] { present(source_column, SOURCE_START, picture_width, PICTURE_HEIGHT); };
+    show();
+    int iteration = 0;
+    for (const Spot& spot : spots) {
+        for (int pass = 0; pass < 2; ++pass, ++iteration) {
+            for (const int line : {y.size / 2, y.size - 1}) {
+                for (int k = 0; k < spot.count; ++k)
+                    frame->rows[y.source + line][x.source + spot.column + k] ^= 0x15;
+                wrote(y.source + line, x.source + spot.column, spot.count);
+            }
+            show();
+            expect_picture(iteration);
+            expect_window_shows_back(iteration);
+            if (HasFatalFailure()) return;
+            // Settles the rows as repeated before the next spot.
+            show();
+        }
+    }
+}
+
+// With each variant of the row comparison this processor runs.
+TEST_P(IncrementalPresent, ShowsEachChangedSpot) {
+    for (const bool avx2 : {false, processor_has_avx2()}) {
+        row_compare_select(avx2);
+        present_spots(GetParam(), false);
+        present_spots(GetParam(), true);
+    }
+}
+
+TEST_P(IncrementalPresent, ShowsEachChangedSpotWithTheWritersRecord) {
+    frame_changes_begin();
+    for (const bool avx2 : {false, processor_has_avx2()}) {
+        row_compare_select(avx2);
+        present_spots(GetParam(), false);
+        present_spots(GetParam(), true);
+    }
+}
+
+// Colours changed by hand reach the changed chunks too, not only whole rows.
+TEST_P(IncrementalPresent, ChangedChunksTakeTheCurrentColours) {
+    frame_changes_begin();
+    open_window(GetParam());
+    fill_frame(0x21);
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    colour_table[0x05] = 0x00123456;
+    colour_table[0x21] = 0x00654321;
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    for (const int column : {0, 1, 130, 255}) {
+        frame->rows[50][SOURCE_START + column] = 0x05;
+        wrote(50, SOURCE_START + column, 1);
+    }
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    expect_picture(0);
+    expect_window_shows_back(0);
+}
+
+// The plain path leaves nothing the shortcuts could take as theirs.
+TEST_P(IncrementalPresent, ChangedChunksAfterThePlainPathRan) {
+    frame_changes_begin();
+    open_window(GetParam());
+    fill_frame(0x21);
+    fast_paths_enabled = false;
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    fast_paths_enabled = true;
+    for (const int column : {0, 9, 255}) {
+        frame->rows[50][SOURCE_START + column] = 0x16;
+        wrote(50, SOURCE_START + column, 1);
+    }
+    present(source_column, SOURCE_START, PICTURE_WIDTH, PICTURE_HEIGHT);
+    expect_picture(0);
+    expect_window_shows_back(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, IncrementalPresent, ::testing::Values(8, 15, 16, 24, 32),

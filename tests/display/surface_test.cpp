@@ -131,6 +131,30 @@ TEST(SurfaceBlit, LandsAtTheRectangleCutToItAndToTheSurface) {
     EXPECT_FALSE(target.blit_from(source, {0, 0, 4, 3}));
 }
 
+// Blits after the first copy only the source's recorded changes: one row
+// changed at a time must land where a full blit would put it.
+TEST(SurfaceBlit, LaterBlitsToTheSameRectangleCopyEachChangedRow) {
+    const Rect destinations[] = {{0, 0, 4, 3}, {2, 1, 10, 10}, {-1, -2, 3, 1}, {4, 3, 8, 6}};
+    for (const Rect& destination : destinations) {
+        Surface source(4, 3, format_of(32));
+        Surface target(6, 4, format_of(32));
+        ASSERT_TRUE(target.blit_from(source, destination));
+        for (int row = 0; row < 3; ++row) {
+            source.set_pixel(row % 4, row, std::uint32_t(0x10101 * (row + 1)));
+            ASSERT_TRUE(target.blit_from(source, destination));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 6; ++x) {
+                    const int sx = x - destination.left, sy = y - destination.top;
+                    const bool inside = x < destination.right && y < destination.bottom &&
+                                        sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+                    EXPECT_EQ(target.pixel(x, y), inside ? source.pixel(sx, sy) : 0u)
+                        << "rect " << destination.left << "," << destination.top << ", row " << row
+                        << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(SurfaceFlip, SwapsThePixelsOfTheChain) {
     Surface front(4, 2, format_of(8));
     Surface back(4, 2, format_of(8));
