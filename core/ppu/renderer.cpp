@@ -9,6 +9,7 @@
 #include "core/bus/ppu_registers.h"
 #include "core/cartridge/cartridge.h"
 #include "core/cartridge/page_table.h"
+#include "core/ppu/background_tiles.h"
 #include "core/ppu/render_pixels.h"
 #include "core/ppu/scanline.h"
 #include "core/seam.h"
@@ -24,23 +25,10 @@ std::array<std::uint64_t, FRAME_ROWS> written_over{};
 
 namespace {
 
-// For each interleaved byte, the pixel values of the four pixels it holds.
-using PaletteWords = std::array<PixelWord, 256>;
-
-// Background palettes 0-3, resolved against the palette bytes last seen
-// (sprites take their three colours from palette_seen). Kept between calls
-// because a split screen draws many small batches per frame, and palettes
-// rarely change within one.
-std::array<PaletteWords, 4> palette_words;
-bool palette_words_built = false;
-// Moves on whenever a background palette in palette_seen changes.
-std::uint64_t background_palettes_made = 0;
-
 // Each drawn line's row of tiles, 64 wide: the 32 of its name table, then
 // the 32 of the horizontally adjacent one. A batch at any horizontal scroll
 // takes its 33 tiles from there, so a row that only moves sideways from one
 // frame to the next is drawn once, not on every line of every frame.
-constexpr int WIDE_PITCH = 512;
 struct WideRows {
     std::uint8_t rows[FRAME_ROWS][WIDE_PITCH];
 };
@@ -129,98 +117,9 @@ constexpr std::uint8_t MASK_BACKGROUND = 0x08;
 constexpr std::uint8_t MASK_SPRITES = 0x10;
 constexpr std::uint8_t CTRL_NAME_TABLE = 0x03;
 constexpr std::uint8_t CTRL_BACKGROUND_PATTERNS = 0x10;
-constexpr std::uint8_t OPAQUE_BACKGROUND = 0x80;
 
 constexpr std::uint32_t NAME_TABLES = 0x2000;
-constexpr int ATTRIBUTES = 0x3C0;
-constexpr std::uint32_t PALETTES = 0x3F00;
-constexpr int TILES_PER_ROW = 33;
 constexpr int TILE_ROWS = 30;
-
-// Moves every pixel of a word one place to the right on screen.
-constexpr PixelWord one_pixel_right(PixelWord word) {
-    if constexpr (std::endian::native == std::endian::little) return word << 8;
-    return word >> 8;
-}
-
-void build_palette_words(int palette, const std::uint8_t* colours) {
-    for (int interleaved = 0; interleaved < 256; ++interleaved) {
-        PixelWord word = 0;
-        for (int pair = 0; pair < 4; ++pair) {
-            const int colour = (interleaved >> (6 - 2 * pair)) & 3;
-            std::uint8_t value = colours[colour];
-            if (colour != 0) value |= OPAQUE_BACKGROUND;
-            word |= PixelWord{value} << pixel_shift(2 * pair);
-        }
-        palette_words[palette][interleaved] = word;
-    }
-}
-
-// Whether the 32 palette bytes still hold what palette_seen holds; word by
-// word, without a library call, since every batch asks.
-bool palettes_as_seen(const std::uint8_t* palettes) {
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at < palette_seen.size(); at += sizeof(PixelWord))
-        differ |= load_pixels(palettes + at) ^ load_pixels(palette_seen.data() + at);
-    return differ == 0;
-}
-
-[[gnu::noinline]] void rebuild_palette_words(const std::uint8_t* palettes) {
-    for (int palette = 0; palette < 8; ++palette) {
-        std::uint8_t* seen = &palette_seen[4 * palette];
-        const std::uint8_t* colours = palettes + 4 * palette;
-        if (palette_words_built && std::memcmp(seen, colours, 4) == 0) continue;
-        std::memcpy(seen, colours, 4);
-        if (palette >= 4) continue;
-        build_palette_words(palette, colours);
-        ++background_palettes_made;
-    }
-    palette_words_built = true;
-}
-
-// The test inline, the rare rebuild apart.
-inline void refresh_palette_words() {
-    const std::uint8_t* palettes = vram + PALETTES;
-    if (!palette_words_built || !palettes_as_seen(palettes)) rebuild_palette_words(palettes);
-}
-
-// The planes are interleaved so that one lookup yields four pixels: the even
-// pairs hold the two-bit colours of pixels 0, 2, 4, 6, the odd ones of 1, 3, 5, 7.
-// Applied to eight rows in one word, the masks drop the bits a shift carries
-// into the neighbouring row.
-constexpr PixelWord LOW_OF_PAIRS = 0x5555555555555555;
-constexpr PixelWord HIGH_OF_PAIRS = 0xAAAAAAAAAAAAAAAA;
-
-constexpr PixelWord even_pairs(PixelWord low, PixelWord high) {
-    return ((low >> 1) & LOW_OF_PAIRS) | (high & HIGH_OF_PAIRS);
-}
-
-constexpr PixelWord odd_pairs(PixelWord low, PixelWord high) {
-    return (low & LOW_OF_PAIRS) | ((high << 1) & HIGH_OF_PAIRS);
-}
-
-PixelWord row_pixels(const PaletteWords& words, unsigned even, unsigned odd) {
-    return words[even] | one_pixel_right(words[odd]);
-}
-
-// The interleaved pairs of all eight rows of a tile.
-struct TilePairs {
-    std::uint8_t even[8];
-    std::uint8_t odd[8];
-};
-
-TilePairs tile_pairs(const std::uint8_t* tile) {
-    PixelWord low;
-    PixelWord high;
-    std::memcpy(&low, tile, sizeof low);
-    std::memcpy(&high, tile + 8, sizeof high);
-    const PixelWord even = even_pairs(low, high);
-    const PixelWord odd = odd_pairs(low, high);
-    TilePairs pairs;
-    std::memcpy(pairs.even, &even, sizeof even);
-    std::memcpy(pairs.odd, &odd, sizeof odd);
-    return pairs;
-}
 
 // Rows first to last were written outside any layer copy, from end to end.
 void rows_written(int first, int last) {
@@ -228,108 +127,6 @@ void rows_written(int first, int last) {
         frame_changes.rows[static_cast<std::size_t>(line)] |= WHOLE_ROW;
         last_copies[static_cast<std::size_t>(line)] = 0;
     }
-}
-
-// The tile drawn whole just left of the next one. A background is mostly
-// the same few tiles side by side, and a repeat is copied from its
-// neighbour's pixels rather than looked up again.
-struct LeftTile {
-    PixelWord low = 0, high = 0;
-    const PaletteWords* words = nullptr;
-};
-
-// All eight rows of a tile, written out: whole tiles are nearly every tile
-// drawn. `Pitch` is the row stride of the frame buffer or the wide layer.
-template <int Pitch, std::size_t... Rows>
-void store_tile_rows(std::uint8_t* out, const PaletteWords& words, const TilePairs& pairs,
-                     std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * Pitch, row_pixels(words, pairs.even[Rows], pairs.odd[Rows])), ...);
-}
-
-template <int Pitch, std::size_t... Rows>
-void repeat_tile_rows(std::uint8_t* out, std::index_sequence<Rows...>) {
-    (store_pixels(out + Rows * Pitch, load_pixels(out - 8 + Rows * Pitch)), ...);
-}
-
-template <int Pitch>
-void draw_whole_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
-                     std::uint8_t* out) {
-    const PixelWord low = load_pixels(tile);
-    const PixelWord high = load_pixels(tile + 8);
-    if (low == left.low && high == left.high && &words == left.words) {
-        repeat_tile_rows<Pitch>(out, std::make_index_sequence<8>());
-        return;
-    }
-    left = {low, high, &words};
-    store_tile_rows<Pitch>(out, words, tile_pairs(tile), std::make_index_sequence<8>());
-}
-
-// Rows first_row to first_row + count - 1 of a tile; a repeat of the tile
-// on its left, drawn over the same rows, is copied as whole tiles are.
-template <int Pitch>
-void draw_part_tile(LeftTile& left, const std::uint8_t* tile, const PaletteWords& words,
-                    std::uint8_t* out, int first_row, int count) {
-    const PixelWord low = load_pixels(tile);
-    const PixelWord high = load_pixels(tile + 8);
-    if (low == left.low && high == left.high && &words == left.words) {
-        for (int line = 0; line < count; ++line)
-            store_pixels(out + line * Pitch, load_pixels(out - 8 + line * Pitch));
-        return;
-    }
-    left = {low, high, &words};
-    const TilePairs pairs = tile_pairs(tile);
-    for (int line = 0; line < count; ++line) {
-        const int pattern_row = first_row + line;
-        store_pixels(out + line * Pitch,
-                     row_pixels(words, pairs.even[pattern_row], pairs.odd[pattern_row]));
-    }
-}
-
-// The lines of one batch that fall within one row of tiles.
-struct TileRow {
-    int line;             // first frame-buffer row drawn
-    int count;            // rows drawn, 1-8
-    int pattern_row;      // pattern row shown on the first of them
-    int tile_row;         // 0-30
-    std::uint32_t table;  // name table the row starts in
-};
-
-// Tiles `from` to `to` - 1 of one name-table row, drawn from `out` on.
-template <int Pitch>
-std::uint8_t* draw_tile_span(const TileRow& row, LeftTile& left, std::uint32_t pattern_base,
-                             std::uint32_t table, int from, int to, std::uint8_t* out) {
-    // Taken once: a pixel store may alias any global, which would then be reloaded.
-    const std::uint8_t* const names = vram + table + row.tile_row * 32;
-    const std::uint8_t* const attributes = vram + table + ATTRIBUTES + (row.tile_row >> 2) * 8;
-    const int attribute_shift = (row.tile_row & 2) * 2;
-    const int count = row.count;
-    const int first_pattern_row = row.pattern_row;
-    for (int column = from; column < to; ++column, out += 8) {
-        const int palette = (attributes[column >> 2] >> ((column & 2) + attribute_shift)) & 3;
-        const PaletteWords& words = palette_words[palette];
-        const std::uint8_t* tile = pattern_bytes(pattern_base + names[column] * 16u);
-        if (count == 8) {
-            draw_whole_tile<Pitch>(left, tile, words, out);
-            continue;
-        }
-        draw_part_tile<Pitch>(left, tile, words, out, first_pattern_row, count);
-    }
-    return out;
-}
-
-// The row's 33 tiles run to the end of the table's row, then on in the horizontally adjacent table.
-void draw_tile_row(const TileRow& row, std::uint32_t pattern_base) {
-    LeftTile left;
-    const int column = batch_scroll_x >> 3;
-    const int rest = TILES_PER_ROW - (32 - column);
-    std::uint8_t* out = frame_pixel(row.line, 8 - (batch_scroll_x & 7));
-    out = draw_tile_span<FRAME_PITCH>(row, left, pattern_base, row.table, column, 32, out);
-    draw_tile_span<FRAME_PITCH>(row, left, pattern_base, row.table ^ 0x400, 0, rest, out);
-}
-
-void clear_tile_row(const TileRow& row) {
-    for (int line = row.line; line < row.line + row.count; ++line)
-        std::memset(frame_pixel(line, 8 - (batch_scroll_x & 7)), 0, TILES_PER_ROW * 8);
 }
 
 // Each row of tiles that lines first to last cross, with the table and tile row it is drawn from.
@@ -410,27 +207,6 @@ std::uint64_t drawn_with_now() {
     return find_drawn_with(pattern_half);
 }
 
-// Wide tiles in the bits of `tiles` for the lines of one row; runs of them
-// that cross into the adjacent table carry on there.
-void draw_wide_tiles(const TileRow& row, std::uint32_t pattern_base, std::uint64_t tiles) {
-    std::uint8_t* const start = wide_layer.rows[row.line];
-    while (tiles != 0) {
-        int from = std::countr_zero(tiles);
-        const int to = from + std::countr_one(tiles >> from);
-        tiles = to < 64 ? tiles & (~std::uint64_t{0} << to) : 0;
-        LeftTile left;
-        if (from < 32) {
-            const int end = std::min(to, 32);
-            draw_tile_span<WIDE_PITCH>(row, left, pattern_base, row.table, from, end,
-                                       start + from * 8);
-            from = end;
-        }
-        if (from < to)
-            draw_tile_span<WIDE_PITCH>(row, left, pattern_base, row.table ^ 0x400, from - 32,
-                                       to - 32, start + from * 8);
-    }
-}
-
 // Makes the `needed` tiles of the row's wide lines hold what they show now.
 // The lines share one drawing pass, so a tile one of them lacks is drawn
 // again for all: for a line that had it, the same pixels.
@@ -449,7 +225,7 @@ std::uint64_t fill_wide_lines(const TileRow& row, WideKey key, std::uint32_t pat
         held &= wide.drawn;
     }
     if (missing == 0) return held;
-    draw_wide_tiles(row, pattern_base, missing);
+    draw_wide_tiles(wide_layer.rows[row.line], row, pattern_base, missing);
     for (int i = 0; i < row.count; ++i)
         wide_lines[static_cast<std::size_t>(row.line + i)].drawn |= missing;
     return held | missing;
