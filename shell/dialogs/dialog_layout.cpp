@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
+#include <QWindow>
 
 namespace tarnwick {
 
@@ -55,6 +56,12 @@ void apply_dialog_layout(QDialog& dialog) {
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog.setFixedSize(client.size());
+    // A platform window with no title shows the application's name there;
+    // a blank one leaves the title bar empty, as a dialog without a caption has it.
+    if (dialog.windowTitle().isEmpty()) {
+        dialog.winId();
+        dialog.windowHandle()->setTitle(QStringLiteral(" "));
+    }
 }
 
 void show_program_icon(QLabel& label) {

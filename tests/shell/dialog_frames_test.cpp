@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "core/cpu/cpu.h"
 #include "shell/dialogs.h"
@@ -100,6 +101,12 @@ class DialogFramesTest : public QObject {
         const DialogFacts& facts = DIALOGS[which];
         const auto run = run_modal(facts.show, [&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QString(facts.caption));
+            // What the window manager is given to show: never the program's
+            // name in place of an empty caption.
+            QVERIFY(dialog.windowHandle() != nullptr);
+            const QString shown = dialog.windowHandle()->title();
+            QCOMPARE(shown.trimmed(), QString(facts.caption));
+            QVERIFY(!shown.isEmpty());
             QVERIFY(dialog.isModal());
             QCOMPARE(dialog.font(), QApplication::font());
 
