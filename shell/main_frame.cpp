@@ -17,7 +17,6 @@
 #include "core/seam.h"
 #include "host/display/display.h"
 #include "host/display/presenter.h"
-#include "host/display/row_compare.h"
 #include "host/display/qt/screen_view.h"
 #include "host/input/input.h"
 #include "host/input/qt/qt_keyboard.h"
@@ -129,9 +128,7 @@ void CMainFrame::set_defaults() {
     show_sprites.store(1);
     show_background.store(1);
     show_fps.store(1);
-    has_mmx = processor_has_mmx();
-    copy_blocks_select(has_mmx);
-    row_compare_select(processor_has_avx2());
+    choose_processor_variants();
     title_prefix = load_string(IDS_TITLE_PREFIX);
     title_platform = load_string(IDS_TITLE_PLATFORM);
     paused_suffix = load_string(IDS_PAUSED_SUFFIX);

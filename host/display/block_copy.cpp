@@ -1,7 +1,9 @@
-// The 8-byte block copy and the processor test that picks its variant.
+// The 8-byte block copy, the processor test that picks its variant, and
+// the one place every processor-dependent variant is chosen.
 #include <cstring>
 
 #include "host/display/presenter.h"
+#include "host/display/row_compare.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -65,6 +67,12 @@ void copy_blocks_select(bool mmx) {
     (void)mmx;
     copy_blocks = copy_blocks_integer;
 #endif
+}
+
+void choose_processor_variants() {
+    has_mmx = processor_has_mmx();
+    copy_blocks_select(has_mmx);
+    row_compare_select(processor_has_avx2());
 }
 
 }  // namespace tarnwick

@@ -64,5 +64,8 @@ void presenter_reset();
 bool processor_has_mmx();
 // The MMX variant where asked for and built in (x86), the 64-bit integer one otherwise.
 void copy_blocks_select(bool mmx);
+// The processor tests, has_mmx and every variant chosen from them: the block
+// copy and the row comparison. Once, before any emulation.
+void choose_processor_variants();
 
 }  // namespace tarnwick

@@ -160,6 +160,7 @@ class IncrementalPresent : public DisplayFixture, public ::testing::WithParamInt
     }
 
     void present_spots(int bits, bool narrow);
+    void present_spots_with_each_comparison(int bits);
 
     std::mt19937 engine{12345};
     // The frame-buffer column the picture starts at, and its width.
@@ -233,21 +234,19 @@ void IncrementalPresent::present_spots(int bits, bool narrow) {
 }
 
 // With each variant of the row comparison this processor runs.
-TEST_P(IncrementalPresent, ShowsEachChangedSpot) {
+void IncrementalPresent::present_spots_with_each_comparison(int bits) {
     for (const bool avx2 : {false, processor_has_avx2()}) {
         row_compare_select(avx2);
-        present_spots(GetParam(), false);
-        present_spots(GetParam(), true);
+        present_spots(bits, false);
+        present_spots(bits, true);
     }
 }
 
+TEST_P(IncrementalPresent, ShowsEachChangedSpot) { present_spots_with_each_comparison(GetParam()); }
+
 TEST_P(IncrementalPresent, ShowsEachChangedSpotWithTheWritersRecord) {
     frame_changes_begin();
-    for (const bool avx2 : {false, processor_has_avx2()}) {
-        row_compare_select(avx2);
-        present_spots(GetParam(), false);
-        present_spots(GetParam(), true);
-    }
+    present_spots_with_each_comparison(GetParam());
 }
 
 // Colours changed by hand reach the changed chunks too, not only whole rows.

@@ -78,6 +78,16 @@ class LayerFixture : public PpuTest {
         return pixels;
     }
 
+    // What the shortcuts left in the frame is what drawing afresh without them shows.
+    template <typename Draw>
+    static void expect_as_drawn_afresh(Draw draw) {
+        const std::vector<std::uint8_t> kept = drawn_pixels();
+        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
+        fast_paths_enabled = false;
+        draw();
+        EXPECT_EQ(kept, drawn_pixels());
+    }
+
     static void expect_changes_recorded(const FrameBuffer& before) {
         for (int line = 0; line < FRAME_ROWS; ++line)
             for (int column = 0; column < FRAME_PITCH; ++column) {
@@ -96,11 +106,7 @@ TEST_P(BackgroundLayerTest, NextBatchShowsTheChange) {
     render_lines(8, 231);
     GetParam().change();
     render_lines(8, 231);
-    const std::vector<std::uint8_t> kept = drawn_pixels();
-    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-    fast_paths_enabled = false;
-    render_lines(8, 231);
-    EXPECT_EQ(kept, drawn_pixels());
+    expect_as_drawn_afresh([] { render_lines(8, 231); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, BackgroundLayerTest, ::testing::ValuesIn(layer_cases),
@@ -119,11 +125,7 @@ TEST_F(LayerFixture, BatchOverRowsHoldingDifferentTilesDrawsWhatOneLacks) {
     batch(24, 31, 200);
     batch(16, 31, 0);
     batch(16, 31, 200);
-    const std::vector<std::uint8_t> kept = drawn_pixels();
-    std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-    fast_paths_enabled = false;
-    batch(16, 31, 200);
-    EXPECT_EQ(kept, drawn_pixels());
+    expect_as_drawn_afresh([&] { batch(16, 31, 200); });
 }
 
 // The renderer's record of changed pieces must cover every byte its
@@ -158,11 +160,7 @@ class FrameChangesTest : public BackgroundLayerTest {
         render_frame(split);
         expect_changes_recorded(before);
         // Rows left alone as still holding their copy show what drawing afresh shows.
-        const std::vector<std::uint8_t> kept = drawn_pixels();
-        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-        fast_paths_enabled = false;
-        render_frame(split);
-        EXPECT_EQ(kept, drawn_pixels());
+        expect_as_drawn_afresh([&] { render_frame(split); });
     }
 };
 
@@ -305,11 +303,7 @@ class WavyScrollTest : public LayerFixture, public ::testing::WithParamInterface
         const FrameBuffer shown = *frame_buffer;
         run_frame(last);
         expect_changes_recorded(shown);
-        const std::vector<std::uint8_t> kept = drawn_pixels();
-        std::memset(frame_buffer, UNTOUCHED, sizeof(FrameBuffer));
-        fast_paths_enabled = false;
-        run_frame(last);
-        EXPECT_EQ(kept, drawn_pixels());
+        expect_as_drawn_afresh([&] { run_frame(last); });
     }
 };
 

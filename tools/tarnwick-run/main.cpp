@@ -15,7 +15,6 @@
 #include "host/display/display.h"
 #include "host/display/headless_screen.h"
 #include "host/display/presenter.h"
-#include "host/display/row_compare.h"
 #include "host/input/input.h"
 #include "host/input/scripted_keyboard.h"
 #include "platform/message_box.h"
@@ -242,9 +241,7 @@ int run(int argc, char** argv) {
     mapper_trace_enabled = options.mapper_trace;
     // The block copy and the row comparison are chosen once, before any
     // emulation, as the desktop does.
-    has_mmx = processor_has_mmx();
-    copy_blocks_select(has_mmx);
-    row_compare_select(processor_has_avx2());
+    choose_processor_variants();
     window_channel_attach({});
     display_create(&screen);
     int status = EXIT_RUN_FAILED;
